@@ -4,7 +4,7 @@
 // in this process. Both sides are timed on this thread's CPU
 // clock, so that other processes on a shared machine do not count.
 
-#include "app/MessagePump.h"
+#include "base/MessagePump.h"
 #include "collections/Blacklist.h"
 #include "listing/ListingLoader.h"
 #include "listing/MemoryResultList.h"

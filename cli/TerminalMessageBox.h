@@ -3,7 +3,7 @@
 // and its text in UTF-8, line feeds kept. Every message this system shows is
 // a failure report, so the count decides the exit status.
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 
 namespace kelo::cli {
 

@@ -2,7 +2,7 @@
 // A terminal has no window messages: the only thing a user can do during a
 // listing is Ctrl+C, which the progress display handles.
 
-#include "app/MessagePump.h"
+#include "base/MessagePump.h"
 
 namespace kelo::cli {
 

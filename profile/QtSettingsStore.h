@@ -2,7 +2,7 @@
 // The settings store on QSettings. Strings are Unicode in the store and
 // Shift_JIS at the interface.
 
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/KeloCommands.h"
 
-#include "app/NetworkOperation.h"
+#include "base/NetworkOperation.h"
 #include "item/BidDialog.h"
 #include "item/Browser.h"
 #include "item/ButtonBar.h"

@@ -4,7 +4,7 @@
 // provides. It owns what lives for the whole run: the primary category list,
 // the blacklist, the history and the tree's content.
 
-#include "app/CategoryTree.h"
+#include "collections/CategoryTree.h"
 #include "app/FocusedPane.h"
 #include "collections/Blacklist.h"
 #include "collections/CategoryLists.h"

@@ -1,7 +1,7 @@
 #include "app/SignIn.h"
 
-#include "app/MessageBox.h"
-#include "app/NetworkOperation.h"
+#include "base/MessageBox.h"
+#include "base/NetworkOperation.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SiteRequests.h"

@@ -1,6 +1,6 @@
 #include "collections/CategoryLists.h"
 
-#include "app/SettingsTable.h"
+#include "base/SettingsTable.h"
 #include "collections/LineReader.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "collections/Favorites.h"
 
-#include "app/MessageBox.h"
-#include "app/NetworkOperation.h"
+#include "base/MessageBox.h"
+#include "base/NetworkOperation.h"
 #include "collections/AtomicFile.h"
 #include "item/AddFavoriteDialog.h"
 #include "item/Browser.h"

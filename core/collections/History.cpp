@@ -1,6 +1,6 @@
 #include "collections/History.h"
 
-#include "app/SettingsTable.h"
+#include "base/SettingsTable.h"
 #include "collections/AtomicFile.h"
 #include "collections/LineReader.h"
 #include "net/WorkingFiles.h"

@@ -1,7 +1,7 @@
 #include "item/BidExchange.h"
 
-#include "app/MessageBox.h"
-#include "app/NetworkOperation.h"
+#include "base/MessageBox.h"
+#include "base/NetworkOperation.h"
 #include "item/BidEntryCheck.h"
 #include "item/BidPlaceDialog.h"
 #include "item/FormValueEncoding.h"

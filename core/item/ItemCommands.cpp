@@ -1,6 +1,6 @@
 #include "item/ItemCommands.h"
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "item/BidDialog.h"
 #include "item/BidEntryCheck.h"
 #include "item/BidExchange.h"

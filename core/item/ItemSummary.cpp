@@ -1,7 +1,7 @@
 #include "item/ItemSummary.h"
 
-#include "app/MessageBox.h"
-#include "app/NetworkOperation.h"
+#include "base/MessageBox.h"
+#include "base/NetworkOperation.h"
 #include "item/ButtonBar.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"

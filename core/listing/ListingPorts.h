@@ -2,7 +2,7 @@
 // What a loader reaches the user interface through: the result list, the
 // progress dialog and the message pump of the front end that runs it.
 
-#include "app/MessagePump.h"
+#include "base/MessagePump.h"
 #include "listing/ProgressDialog.h"
 #include "listing/ResultList.h"
 

@@ -1,6 +1,6 @@
 #include "listing/ResultsPage.h"
 
-#include "app/SettingsTable.h"
+#include "base/SettingsTable.h"
 #include "listing/PageLink.h"
 #include "listing/RowCut.h"
 #include "net/JString.h"

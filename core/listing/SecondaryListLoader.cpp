@@ -1,7 +1,7 @@
 #include "listing/SecondaryListLoader.h"
 
-#include "app/MessageBox.h"
-#include "app/NetworkOperation.h"
+#include "base/MessageBox.h"
+#include "base/NetworkOperation.h"
 #include "listing/PageLink.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"

@@ -1,6 +1,6 @@
 #include "net/PageFetch.h"
 
-#include "app/SettingsTable.h"
+#include "base/SettingsTable.h"
 
 #include <curl/curl.h>
 

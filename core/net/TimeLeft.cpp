@@ -1,6 +1,6 @@
 #include "net/TimeLeft.h"
 
-#include "app/SettingsTable.h"
+#include "base/SettingsTable.h"
 #include "net/JString.h"
 
 #include <algorithm>

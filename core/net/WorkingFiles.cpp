@@ -1,6 +1,6 @@
 #include "net/WorkingFiles.h"
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 #include "net/PageFetch.h"
 #include "net/TimeLeft.h"
 

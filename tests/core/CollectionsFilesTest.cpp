@@ -1,6 +1,6 @@
 // The small list files: category lists, the history and the blacklist.
 
-#include "app/SettingsTable.h"
+#include "base/SettingsTable.h"
 #include "collections/Blacklist.h"
 #include "collections/CategoryLists.h"
 #include "collections/History.h"

@@ -4,7 +4,7 @@
 
 #include "PageServer.h"
 #include "TestSupport.h"
-#include "app/MessagePump.h"
+#include "base/MessagePump.h"
 #include "listing/ListingPorts.h"
 #include "listing/MemoryResultList.h"
 #include "listing/ProgressDialog.h"

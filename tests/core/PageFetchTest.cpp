@@ -2,7 +2,7 @@
 // origin (through the connect-to seam) or as proxy, and tinyproxy as a real
 // proxy in front of it.
 
-#include "app/SettingsTable.h"
+#include "base/SettingsTable.h"
 #include "net/PageFetch.h"
 #include "TestSupport.h"
 

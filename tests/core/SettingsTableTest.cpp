@@ -1,5 +1,5 @@
-#include "app/MemorySettingsStore.h"
-#include "app/SettingsTable.h"
+#include "base/MemorySettingsStore.h"
+#include "base/SettingsTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "E2eSupport.h"
 
-#include "app/MemorySettingsStore.h"
-#include "app/SettingsTable.h"
+#include "base/MemorySettingsStore.h"
+#include "base/SettingsTable.h"
 #include "net/Unicode.h"
 #include "net/WorkingFiles.h"
 

@@ -2,7 +2,7 @@
 
 #include "E2eSupport.h"
 
-#include "app/SettingsTable.h"
+#include "base/SettingsTable.h"
 #include "collections/CategoryLists.h"
 #include "net/JString.h"
 #include "net/Unicode.h"

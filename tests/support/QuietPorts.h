@@ -2,7 +2,7 @@
 // A progress dialog that shows nothing and a message pump with no messages,
 // for running listings where nobody watches: end-to-end checks and benchmarks.
 
-#include "app/MessagePump.h"
+#include "base/MessagePump.h"
 #include "listing/ProgressDialog.h"
 
 namespace kelo::test {

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers shared by the test suites.
 
-#include "app/MemorySettingsStore.h"
-#include "app/MessageBox.h"
+#include "base/MemorySettingsStore.h"
+#include "base/MessageBox.h"
 
 #include <ctime>
 #include <string>

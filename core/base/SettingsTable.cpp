@@ -1,4 +1,4 @@
-#include "app/SettingsTable.h"
+#include "base/SettingsTable.h"
 
 #include <array>
 #include <cctype>

@@ -2,7 +2,7 @@
 // A settings store that lives only in memory: the store the core starts with,
 // and the one its tests use.
 
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 #include <map>
 #include <string>

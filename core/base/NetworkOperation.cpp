@@ -1,6 +1,6 @@
-#include "app/NetworkOperation.h"
+#include "base/NetworkOperation.h"
 
-#include "app/MessageBox.h"
+#include "base/MessageBox.h"
 
 namespace kelo {
 namespace {

@@ -3,7 +3,7 @@
 // default, in one table. Readers and writers name a Setting; nobody spells a
 // key or a default anywhere else.
 
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 #include <span>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/CategoryTree.h"
+#include "collections/CategoryTree.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "app/MemorySettingsStore.h"
+#include "base/MemorySettingsStore.h"
 
-#include "app/SettingsTable.h"
+#include "base/SettingsTable.h"
 
 namespace kelo {
 
