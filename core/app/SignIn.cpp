@@ -2,6 +2,7 @@
 
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
+#include "net/FetchWait.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SiteRequests.h"
@@ -24,6 +25,8 @@ bool SignIn(std::string_view user, std::string_view password) {
     object += "?login=" + EncodeKeyword(user) + "&passwd=" + EncodeKeyword(password);
     std::string page;
     if (!FetchPage(PRIMARY_SIGNIN_HOST, object, page)) {
+        if (FetchWasCancelled())
+            return false;
         ShowMessageBox("ﾛｸﾞｲﾝﾍﾟｰｼﾞの取得に失敗しました", MessageIcon::Exclamation, MessageButtons::Ok);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "item/BidEntryCheck.h"
 #include "item/BidPlaceDialog.h"
 #include "item/FormValueEncoding.h"
+#include "net/FetchWait.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SiteRequests.h"
@@ -90,10 +91,8 @@ public:
         bool confirmed = dialog_.ShowBidPlace(BidPlaceMode::Confirm, ConfirmMessage(), unused);
         while (confirmed) {
             std::string answer;
-            if (!Fetch(BidRequest(), answer)) {
-                ShowFetchFailure("htmlﾌｧｲﾙの取得に失敗しました(090002)");
+            if (!Fetch(BidRequest(), answer, "htmlﾌｧｲﾙの取得に失敗しました(090002)"))
                 return 0;
-            }
             WriteDumpFile(DUMP_GETDATA2, answer);
             if (FindMarker(answer, REBID_HEADING, 0) >= 0) {
                 confirmed = AskRebid(answer);
@@ -112,22 +111,25 @@ public:
     }
 
 private:
-    // Fetches a complete URL and converts the page to Shift_JIS.
-    static bool Fetch(std::string_view url, std::string& page) {
+    // Fetches a complete URL and converts the page to Shift_JIS. A failure
+    // is reported here, except the user's own cancel.
+    static bool Fetch(std::string_view url, std::string& page, const char* failure) {
         std::string server;
         std::string object;
-        if (!ParseUrl(url, server, object) || !FetchPage(server, object, page))
+        const bool located = ParseUrl(url, server, object);
+        if (!located || !FetchPage(server, object, page)) {
+            if (!located || !FetchWasCancelled())
+                ShowFetchFailure(failure);
             return false;
+        }
         ConvertEucToSjis(page);
         return true;
     }
 
     bool ReadItemForm(std::string_view itemUrl) {
         std::string page;
-        if (!Fetch(itemUrl, page)) {
-            ShowFetchFailure("htmlﾌｧｲﾙの取得に失敗しました(090001)");
+        if (!Fetch(itemUrl, page, "htmlﾌｧｲﾙの取得に失敗しました(090001)"))
             return false;
-        }
         WriteDumpFile(DUMP_GETDATA, page);
         const std::string form = FormText(page, "<form action=", "</form>");
         long at = CutField(form, "\"", "\"", action_, 0);
@@ -161,10 +163,8 @@ private:
 
     bool ReadConfirmation() {
         std::string page;
-        if (!Fetch(ConfirmationRequest(), page)) {
-            ShowFetchFailure("htmlﾌｧｲﾙの取得に失敗しました(090002)");
+        if (!Fetch(ConfirmationRequest(), page, "htmlﾌｧｲﾙの取得に失敗しました(090002)"))
             return false;
-        }
         WriteDumpFile(DUMP_BIDDATA1, page);
         action_.clear();
         itemId_.clear();

@@ -6,11 +6,13 @@ void ButtonBar::SetCurrentItem(std::string_view url, std::string_view title) {
     title_ = title;
     itemUrl_ = url;
     pageUrl_ = url;
+    pageMode_ = SUMMARY_ITEM_PAGE;
     ShowTitle(title_);
 }
 
-void ButtonBar::SetCurrentPageUrl(std::string_view url) {
+void ButtonBar::SetCurrentPage(std::string_view url, SummaryMode mode) {
     pageUrl_ = url;
+    pageMode_ = mode;
 }
 
 void ButtonBar::SetSummaryFields(const ItemSummaryFields& fields) {

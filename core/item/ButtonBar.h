@@ -4,6 +4,8 @@
 // item page. The bar keeps the texts; a window shows them by overriding the
 // two Show hooks, a front end without a window just reads them back.
 
+#include "item/ItemSummary.h"
+
 #include <string>
 #include <string_view>
 
@@ -23,15 +25,17 @@ public:
     virtual ~ButtonBar() = default;
 
     // Makes an item current: its title in the title field, its URL as both
-    // the current item URL and the current page URL.
+    // the current item URL and the current page URL, shown as an item page.
     void SetCurrentItem(std::string_view url, std::string_view title);
-    // The page buttons move the current page; the current item stays.
-    void SetCurrentPageUrl(std::string_view url);
+    // The page buttons move the current page; the current item stays. The
+    // mode is how the page was read, so that a reload reads it the same way.
+    void SetCurrentPage(std::string_view url, SummaryMode mode);
     void SetSummaryFields(const ItemSummaryFields& fields);
 
     const std::string& Title() const { return title_; }
     const std::string& CurrentItemUrl() const { return itemUrl_; }
     const std::string& CurrentPageUrl() const { return pageUrl_; }
+    SummaryMode CurrentPageMode() const { return pageMode_; }
     const ItemSummaryFields& SummaryFields() const { return fields_; }
 
 protected:
@@ -42,6 +46,7 @@ private:
     std::string title_;
     std::string itemUrl_;
     std::string pageUrl_;
+    SummaryMode pageMode_ = SUMMARY_ITEM_PAGE;
     ItemSummaryFields fields_;
 };
 

@@ -45,12 +45,13 @@ void OnPageButton(SummaryMode mode, ButtonBar& bar, Browser& browser) {
                              : mode == SUMMARY_QANDA     ? urls.questions
                                                          : urls.itemPage;
     browser.ShowInBrowser(ShowItemSummary(url, mode, bar));
-    bar.SetCurrentPageUrl(url);
+    bar.SetCurrentPage(url, mode);
 }
 
 void OnReloadButton(ButtonBar& bar, Browser& browser) {
+    // The page's own markers: a bid history read as an item page is no page at all.
     const std::string url = bar.CurrentPageUrl();
-    browser.ShowInBrowser(ShowItemSummary(url, SUMMARY_ITEM_PAGE, bar));
+    browser.ShowInBrowser(ShowItemSummary(url, bar.CurrentPageMode(), bar));
 }
 
 } // namespace kelo

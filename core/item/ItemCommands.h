@@ -25,7 +25,7 @@ void OnQuestion(std::string_view url, std::string_view title, QuestionDialog& di
 // item, which becomes the current page. Nothing happens for an item that is
 // not on the primary site.
 void OnPageButton(SummaryMode mode, ButtonBar& bar, Browser& browser);
-// The reload button: the current page again, as an item page.
+// The reload button: the current page again, read in the mode it was shown in.
 void OnReloadButton(ButtonBar& bar, Browser& browser);
 
 } // namespace kelo

@@ -3,6 +3,7 @@
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
 #include "item/ButtonBar.h"
+#include "net/FetchWait.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SiteRequests.h"
@@ -158,7 +159,10 @@ std::string ShowItemSummary(std::string_view url, SummaryMode mode, ButtonBar& b
     std::string server;
     std::string object;
     std::string page;
-    if (!ParseUrl(url, server, object) || !FetchPage(server, object, page)) {
+    const bool located = ParseUrl(url, server, object);
+    if (!located || !FetchPage(server, object, page)) {
+        if (located && FetchWasCancelled())
+            return {};
         ShowMessageBox("htmlﾌｧｲﾙの取得に失敗しました(070002)", MessageIcon::Exclamation,
                        MessageButtons::AbortRetryIgnore);
         return {};

@@ -4,6 +4,7 @@
 #include "base/NetworkOperation.h"
 #include "listing/PageLink.h"
 #include "listing/ResultsPage.h"
+#include "net/FetchWait.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SiteRequests.h"
@@ -38,7 +39,7 @@ public:
     int Load(std::string_view url);
 
 private:
-    enum class PageResult { Failed, Parsed };
+    enum class PageResult { Failed, Cancelled, Parsed };
 
     void Locate(std::string_view url, bool continuation, std::string& server, std::string& object) const;
     PageResult LoadPage(const std::string& server, const std::string& object, bool continuation,
@@ -64,7 +65,8 @@ int ListingLoader::Load(std::string_view url) {
     for (bool continuation = false;; continuation = true) {
         visited.emplace(server, object);
         std::string nextUrl;
-        if (LoadPage(server, object, continuation, nextUrl) == PageResult::Failed)
+        const PageResult result = LoadPage(server, object, continuation, nextUrl);
+        if (result != PageResult::Parsed)
             return continuation ? 1 : 0;
         if (cancelled_ || nextUrl.empty())
             break;
@@ -96,6 +98,12 @@ ListingLoader::PageResult ListingLoader::LoadPage(const std::string& server, con
 
     std::string page;
     if (!FetchPage(server, object, page)) {
+        if (FetchWasCancelled()) {
+            // The user's own stop: the rows so far stay, and nothing went wrong.
+            cancelled_ = true;
+            ports_.progress.Close();
+            return PageResult::Cancelled;
+        }
         ReportFailure(MESSAGE_FETCH_FAILED);
         return PageResult::Failed;
     }
@@ -164,6 +172,8 @@ int LoadListingPages(const ListingPorts& ports, const Blacklist& blacklist, std:
     NetworkOperation operation;
     if (!operation.Started())
         return 0;
+    // Cancel in the progress window stops the page on its way, not only the rows.
+    const FetchCancelScope cancel([&ports] { return ports.progress.IsOpen() && ports.progress.CancelRequested(); });
     ListingLoader loader(ports, blacklist, mode);
     return loader.Load(url);
 }

@@ -3,6 +3,7 @@
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
 #include "listing/RowCut.h"
+#include "net/FetchWait.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SiteRequests.h"
@@ -50,7 +51,8 @@ int MyAuctionLoader::Load() {
 
     std::string page;
     if (!FetchPage(PRIMARY_USER_HOST, MyStatusObject(list_), page)) {
-        ReportFailure(MESSAGE_FETCH_FAILED);
+        if (!FetchWasCancelled())
+            ReportFailure(MESSAGE_FETCH_FAILED);
         return 0;
     }
     WriteDumpFile(DUMP_GETDATA, page);

@@ -3,6 +3,7 @@
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
 #include "listing/PageLink.h"
+#include "net/FetchWait.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SiteRequests.h"
@@ -62,7 +63,8 @@ int SecondaryListLoader::Load() {
 
     std::string page;
     if (!FetchPage(SECONDARY_HOST, path_, page)) {
-        ReportFailure(MESSAGE_FETCH_FAILED);
+        if (!FetchWasCancelled())
+            ReportFailure(MESSAGE_FETCH_FAILED);
         progress.Close();
         return 0;
     }
@@ -126,6 +128,7 @@ int LoadSecondaryList(const ListingPorts& ports, std::string_view path, int star
     NetworkOperation operation;
     if (!operation.Started())
         return 0;
+    const FetchCancelScope cancel([&ports] { return ports.progress.IsOpen() && ports.progress.CancelRequested(); });
     SecondaryListLoader loader(ports, path, startPosition);
     return loader.Load();
 }

@@ -1,6 +1,8 @@
 #include "net/PageFetch.h"
 
 #include "base/SettingsTable.h"
+#include "net/CookieFile.h"
+#include "net/FetchWait.h"
 
 #include <curl/curl.h>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
+#include <vector>
 
 namespace kelo {
 namespace {
@@ -19,7 +22,17 @@ constexpr const char* USER_AGENT = "Kelo";
 // and must not eat the user's memory.
 constexpr std::size_t MAX_PAGE_BYTES = 64u << 20;
 
+// The longest wait on the network between two calls of the waiter: short
+// enough that the windows repaint smoothly and a cancel feels immediate.
+constexpr int WAIT_SLICE_MS = 50;
+
 FetchTuning gTuning;
+FetchWait* gWait = nullptr;
+FetchCancelScope* gInnermostScope = nullptr;
+bool gLastCancelled = false;
+// A command pumped during a fetch must not start another on the same cookie
+// store and call stack.
+bool gFetching = false;
 
 // One cookie store for every request of the process, as one browser session.
 CURLSH* SharedCookies() {
@@ -112,37 +125,78 @@ size_t NoteHeader(char* data, size_t size, size_t count, void* userdata) {
 // reading and rewriting it for every page would cost more than the page.
 class CookieFileWatch {
 public:
-    bool NeedsLoading(const std::string& path) const { return path != path_ || Stamp(path) != stamp_; }
+    bool NeedsLoading(const std::string& path) const { return path != path_ || !(Stamp(path) == stamp_); }
     void Seen(const std::string& path) {
         path_ = path;
         stamp_ = Stamp(path);
     }
+    void Forget() { path_.clear(); }
 
 private:
-    static std::pair<long, long> Stamp(const std::string& path) {
+    // The file is replaced by renaming, so a change brings a new inode even
+    // within one tick of the file system's clock.
+    struct FileStamp {
+        long inode = -1;
+        long size = -1;
+        long seconds = -1;
+        long nanoseconds = -1;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp Stamp(const std::string& path) {
         struct stat st {};
         if (stat(path.c_str(), &st) != 0)
-            return {-1, -1};
-        return {static_cast<long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec)};
+            return {};
+        return {static_cast<long>(st.st_ino), static_cast<long>(st.st_size), static_cast<long>(st.st_mtim.tv_sec),
+                static_cast<long>(st.st_mtim.tv_nsec)};
     }
     std::string path_;
-    std::pair<long, long> stamp_{-1, -1};
+    FileStamp stamp_;
 };
 
 CookieFileWatch gCookieWatch;
 
-void KeepOwnerOnly(const std::string& path) {
-    if (std::filesystem::exists(path))
-        chmod(path.c_str(), S_IRUSR | S_IWUSR);
+bool CancelRequested() {
+    return (gWait != nullptr && gWait->CancelRequested()) || FetchCancelScope::AnyRequested();
 }
 
-// Made empty and private before libcurl first writes it.
-void PrepareCookieFile(const std::string& path) {
-    if (path.empty() || std::filesystem::exists(path))
-        return;
-    if (FILE* f = std::fopen(path.c_str(), "ab"))
-        std::fclose(f);
-    KeepOwnerOnly(path);
+// Tells the waiter that a fetch runs, for as long as it runs.
+class WaiterNotice {
+public:
+    explicit WaiterNotice(FetchWait* wait) : wait_(wait) {
+        if (wait_)
+            wait_->FetchStarting();
+    }
+    ~WaiterNotice() {
+        if (wait_)
+            wait_->FetchFinished();
+    }
+    WaiterNotice(const WaiterNotice&) = delete;
+    WaiterNotice& operator=(const WaiterNotice&) = delete;
+
+private:
+    FetchWait* wait_;
+};
+
+enum class Outcome { Done, Failed, Cancelled };
+
+std::vector<SharedCookie> ParsedCookies(curl_slist* lines) {
+    std::vector<SharedCookie> cookies;
+    SharedCookie cookie;
+    for (curl_slist* line = lines; line; line = line->next)
+        if (line->data && ParseCookieLine(line->data, cookie))
+            cookies.push_back(cookie);
+    curl_slist_free_all(lines);
+    return cookies;
+}
+
+bool Holds(const std::vector<SharedCookie>& cookies, const SharedCookie& cookie, bool sameValue) {
+    for (const SharedCookie& held : cookies)
+        if (SameCookie(held, cookie) &&
+            (!sameValue || (held.value == cookie.value && held.expires == cookie.expires &&
+                            held.secure == cookie.secure && held.httpOnly == cookie.httpOnly &&
+                            held.includeSubdomains == cookie.includeSubdomains)))
+            return true;
+    return false;
 }
 
 class Request {
@@ -154,12 +208,12 @@ public:
         if (connectTo_)
             curl_slist_free_all(connectTo_);
         if (curl_)
-            curl_easy_cleanup(curl_); // writes the cookie jar, when one was named
+            curl_easy_cleanup(curl_);
     }
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
 
-    bool Prepare(const std::string& url, const std::string& cookieFile, bool loadCookies, Body& body) {
+    bool Prepare(const std::string& url, Body& body) {
         if (!curl_)
             return false;
         bool ok = Set(CURLOPT_URL, url.c_str()) && Set(CURLOPT_HTTPGET, 1L) && Set(CURLOPT_USERAGENT, USER_AGENT) &&
@@ -176,12 +230,25 @@ public:
         ok = ok && headers_ && Set(CURLOPT_HTTPHEADER, headers_);
         if (CURLSH* share = SharedCookies())
             ok = ok && Set(CURLOPT_SHARE, share);
-        ok = ok && Set(CURLOPT_COOKIEFILE, loadCookies ? cookieFile.c_str() : "");
+        // The engine on, with no file of libcurl's own: the file is read and
+        // written here, so that it is merged rather than overwritten.
+        ok = ok && Set(CURLOPT_COOKIEFILE, "");
         return ok;
     }
 
-    // The jar is written when the handle is cleaned up.
-    bool SaveCookiesTo(const std::string& cookieFile) { return Set(CURLOPT_COOKIEJAR, cookieFile.c_str()); }
+    // The store in memory becomes the file's cookies.
+    void LoadCookies(const std::vector<SharedCookie>& cookies) {
+        Set(CURLOPT_COOKIELIST, "ALL");
+        for (const SharedCookie& cookie : cookies)
+            Set(CURLOPT_COOKIELIST, CookieLine(cookie).c_str());
+    }
+
+    std::vector<SharedCookie> Cookies() {
+        curl_slist* lines = nullptr;
+        if (curl_easy_getinfo(curl_, CURLINFO_COOKIELIST, &lines) != CURLE_OK)
+            return {};
+        return ParsedCookies(lines);
+    }
 
     bool UseProxy(const std::string& proxy) { return Set(CURLOPT_PROXY, proxy.c_str()); }
 
@@ -191,14 +258,57 @@ public:
         return connectTo_ && Set(CURLOPT_CONNECT_TO, connectTo_) && Set(CURLOPT_PROXY, "");
     }
 
-    bool PerformWithStatus200() {
-        if (curl_easy_perform(curl_) != CURLE_OK)
-            return false;
-        long status = 0;
-        return curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+    // Runs the transfer in slices of at most WAIT_SLICE_MS, handing control
+    // to the waiter between them and stopping as soon as a cancel is asked.
+    Outcome PerformWithStatus200() {
+        if (CancelRequested())
+            return Outcome::Cancelled;
+        CURLM* multi = curl_multi_init();
+        if (!multi)
+            return Outcome::Failed;
+        if (curl_multi_add_handle(multi, curl_) != CURLM_OK) {
+            curl_multi_cleanup(multi);
+            return Outcome::Failed;
+        }
+        Outcome outcome = Outcome::Failed;
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK)
+                break;
+            if (running == 0) {
+                outcome = Finished(multi);
+                break;
+            }
+            if (curl_multi_poll(multi, nullptr, 0, WAIT_SLICE_MS, nullptr) != CURLM_OK)
+                break;
+            if (gWait)
+                gWait->WhileFetching();
+            if (CancelRequested()) {
+                outcome = Outcome::Cancelled;
+                break;
+            }
+        }
+        curl_multi_remove_handle(multi, curl_);
+        curl_multi_cleanup(multi);
+        return outcome;
     }
 
 private:
+    Outcome Finished(CURLM* multi) {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE || message->easy_handle != curl_)
+                continue;
+            if (message->data.result != CURLE_OK)
+                return Outcome::Failed;
+            long status = 0;
+            return curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200
+                       ? Outcome::Done
+                       : Outcome::Failed;
+        }
+        return Outcome::Failed;
+    }
+
     template <typename T> bool Set(CURLoption option, T value) { return curl_easy_setopt(curl_, option, value) == CURLE_OK; }
 
     CURL* curl_;
@@ -206,32 +316,88 @@ private:
     curl_slist* connectTo_ = nullptr;
 };
 
+// Only the changes this answer made go into the file, so that a cookie the
+// browser pane stored while the page was on its way stays there.
+void SaveCookieChanges(const std::string& cookieFile, const std::vector<SharedCookie>& before,
+                       const std::vector<SharedCookie>& after) {
+    std::vector<SharedCookie> stored;
+    std::vector<SharedCookie> removed;
+    for (const SharedCookie& cookie : after)
+        if (!Holds(before, cookie, true))
+            stored.push_back(cookie);
+    for (const SharedCookie& cookie : before)
+        if (!Holds(after, cookie, false))
+            removed.push_back(cookie);
+    if (stored.empty() && removed.empty())
+        return;
+    const bool changedMeanwhile = gCookieWatch.NeedsLoading(cookieFile);
+    UpdateCookieFile(cookieFile, stored, removed);
+    // What someone else wrote is not in memory yet: read the file next time.
+    if (changedMeanwhile)
+        gCookieWatch.Forget();
+    else
+        gCookieWatch.Seen(cookieFile);
+}
+
 } // namespace
 
 bool FetchPage(std::string_view server, std::string_view object, std::string& page) {
     page.clear();
+    gLastCancelled = false;
+    if (gFetching)
+        return false;
+    gFetching = true;
     SettingsStore& store = Profile();
-    const std::string cookieFile = gTuning.cookieFile.empty() ? CookieFilePath() : gTuning.cookieFile;
-    PrepareCookieFile(cookieFile);
+    const std::string cookieFile = SharedCookieFile();
 
-    bool fetched = false;
+    Outcome outcome = Outcome::Failed;
     {
         Body body{&page};
         Request request;
-        fetched = request.Prepare(RequestTarget(server, object), cookieFile, gCookieWatch.NeedsLoading(cookieFile), body);
-        if (fetched && ProxyIsOn(store))
-            fetched = request.UseProxy(ProxyAddress(store));
-        if (fetched && !gTuning.connectToPort.empty())
-            fetched = request.ConnectTo(gTuning.connectToPort);
-        fetched = fetched && request.PerformWithStatus200() && !body.tooLarge;
-        if (body.setsCookie)
-            request.SaveCookiesTo(cookieFile);
+        bool prepared = request.Prepare(RequestTarget(server, object), body);
+        if (prepared && ProxyIsOn(store))
+            prepared = request.UseProxy(ProxyAddress(store));
+        if (prepared && !gTuning.connectToPort.empty())
+            prepared = request.ConnectTo(gTuning.connectToPort);
+        if (prepared) {
+            if (gCookieWatch.NeedsLoading(cookieFile)) {
+                request.LoadCookies(ReadCookieFile(cookieFile));
+                gCookieWatch.Seen(cookieFile);
+            }
+            const std::vector<SharedCookie> before = request.Cookies();
+            {
+                WaiterNotice notice(gWait);
+                outcome = request.PerformWithStatus200();
+            }
+            if (body.tooLarge && outcome == Outcome::Done)
+                outcome = Outcome::Failed;
+            if (body.setsCookie)
+                SaveCookieChanges(cookieFile, before, request.Cookies());
+        }
     }
-    KeepOwnerOnly(cookieFile);
-    gCookieWatch.Seen(cookieFile);
-    if (!fetched)
+    gFetching = false;
+    gLastCancelled = outcome == Outcome::Cancelled;
+    if (outcome != Outcome::Done)
         page.clear();
-    return fetched;
+    return outcome == Outcome::Done;
+}
+
+void SetFetchWait(FetchWait* wait) { gWait = wait; }
+FetchWait* CurrentFetchWait() { return gWait; }
+bool FetchWasCancelled() { return gLastCancelled; }
+
+FetchCancelScope::FetchCancelScope(std::function<bool()> cancel)
+    : cancel_(std::move(cancel)), outer_(gInnermostScope) {
+    gInnermostScope = this;
+}
+
+FetchCancelScope::~FetchCancelScope() { gInnermostScope = outer_; }
+
+bool FetchCancelScope::AnyRequested() {
+    for (const FetchCancelScope* scope = gInnermostScope; scope; scope = scope->outer_)
+        if (scope->cancel_ && scope->cancel_())
+            return true;
+    return false;
 }
 
 void SetFetchTuning(const FetchTuning& tuning) { gTuning = tuning; }

@@ -1,0 +1,65 @@
+#pragma once
+// What the program does while a page is on its way. A fetch runs on the
+// calling thread, but it waits on the network in short slices and hands
+// control to the front end's waiter between them, so the windows keep
+// painting and the user can call the transfer off instead of watching a
+// frozen window until a stalled site times out.
+//
+// A front end installs one waiter for the whole run:
+//   - WhileFetching pumps its pending events (the desktop: processEvents).
+//     Whatever the pump dispatches runs in the middle of a network
+//     operation; a command that would talk to the site is refused by
+//     NetworkOperation with the busy message, as during a listing.
+//   - CancelRequested is the user's stop: the desktop may read its progress
+//     dialog's Cancel (or a stop button, Esc) there, the terminal its Ctrl+C.
+// A listing also ties its own progress dialog's Cancel to the fetch through
+// FetchCancelScope, so that a front end need not read the dialog itself.
+//
+// A cancelled fetch fails with an empty page and FetchWasCancelled() true;
+// the callers then show no failure message and write no dump.
+
+#include <functional>
+
+namespace kelo {
+
+class FetchWait {
+public:
+    virtual ~FetchWait() = default;
+    // Around each fetch, cancelled or not: the terminal catches Ctrl+C only
+    // while a transfer runs.
+    virtual void FetchStarting() {}
+    virtual void FetchFinished() {}
+    // Called at least every 50 ms while the fetch waits for the network.
+    virtual void WhileFetching() = 0;
+    // Read before the transfer starts and after every wait: true aborts the
+    // fetch in progress.
+    virtual bool CancelRequested() const = 0;
+};
+
+// The process-wide waiter; nullptr (the start) waits without calling out.
+// The waiter must outlive its installation.
+void SetFetchWait(FetchWait* wait);
+FetchWait* CurrentFetchWait();
+
+// True when the latest FetchPage call failed because it was cancelled. Only
+// meaningful right after a FetchPage that returned false.
+bool FetchWasCancelled();
+
+// While the scope lives, cancel() returning true aborts the fetch in
+// progress as the waiter's CancelRequested does. Scopes nest.
+class FetchCancelScope {
+public:
+    explicit FetchCancelScope(std::function<bool()> cancel);
+    ~FetchCancelScope();
+    FetchCancelScope(const FetchCancelScope&) = delete;
+    FetchCancelScope& operator=(const FetchCancelScope&) = delete;
+
+    // Any live scope asks for the cancel.
+    static bool AnyRequested();
+
+private:
+    std::function<bool()> cancel_;
+    FetchCancelScope* outer_;
+};
+
+} // namespace kelo
