@@ -1,0 +1,233 @@
+#include "item/KeloHtmlView.h"
+
+#include "app/DesktopText.h"
+#include "base/SettingsTable.h"
+#include "item/CookieBridge.h"
+#include "net/WorkingFiles.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QNetworkProxy>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <cctype>
+
+namespace kelo::desktop {
+namespace {
+
+// The engine accepts a cookie asynchronously; a page is held back this long
+// at most for cookies that just came from the shared file.
+constexpr int COOKIE_WAIT_MS = 3000;
+// The engine hands page content over as a data address, which it limits.
+constexpr qint64 MAX_INLINE_PAGE_BYTES = 1536 * 1024;
+
+struct MenuEntry {
+    int id;
+    const char* text;
+};
+constexpr MenuEntry PANE_MENU[] = {
+    {KeloHtmlView::MENU_ADD_FAVORITE, "お気に入りに追加"}, {KeloHtmlView::MENU_SELLER_DETAILS, "出品者詳細"},
+    {KeloHtmlView::MENU_SHOW, "表示"},                     {KeloHtmlView::MENU_BID, "入札"},
+    {KeloHtmlView::MENU_MAIL_FRIEND, "友人にMail"},        {KeloHtmlView::MENU_IGNORE_LIST, "無視ﾘｽﾄに追加"},
+};
+
+// The pane is the program's only browser: a link that asks for a new window
+// opens here instead of nowhere.
+class PaneWebView : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+
+protected:
+    QWebEngineView* createWindow(QWebEnginePage::WebWindowType) override { return this; }
+};
+
+bool IsAddress(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '+' ||
+                                text[at] == '-' || text[at] == '.'))
+        ++at;
+    return at > 1 && std::isalpha(static_cast<unsigned char>(text[0])) && text.substr(at, 3) == "://";
+}
+
+// Addresses come from pages and list files as Shift_JIS bytes; the bytes an
+// address cannot carry as they stand are sent as the fetch sends them, so
+// that the site receives the very bytes it wrote.
+QUrl AddressUrl(std::string_view text) {
+    static const char HEX[] = "0123456789ABCDEF";
+    QByteArray encoded;
+    for (unsigned char c : text) {
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
+            c == '{' || c == '|' || c == '}') {
+            encoded += '%';
+            encoded += HEX[c >> 4];
+            encoded += HEX[c & 15];
+        } else {
+            encoded += static_cast<char>(c);
+        }
+    }
+    return QUrl::fromEncoded(encoded);
+}
+
+} // namespace
+
+KeloHtmlView::KeloHtmlView(QWidget* parent) : QWidget(parent) {
+    // Off the record: the engine keeps no cookie store of its own on disk,
+    // so the shared file is the only one and the two cannot disagree after
+    // a restart.
+    profile_ = new QWebEngineProfile(this);
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    // The saved item parts are Shift_JIS without a charset of their own.
+    profile_->settings()->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
+
+    view_ = new PaneWebView(this);
+    view_->setPage(new QWebEnginePage(profile_, view_));
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this, &KeloHtmlView::ShowContextMenu);
+    connect(view_, &QWebEngineView::loadFinished, this, &KeloHtmlView::pageLoaded);
+
+    QWebEnginePage* page = view_->page();
+    page->action(QWebEnginePage::Back)->setText(QStringLiteral("戻る"));
+    page->action(QWebEnginePage::Forward)->setText(QStringLiteral("進む"));
+    page->action(QWebEnginePage::Reload)->setText(QStringLiteral("再読み込み"));
+    page->action(QWebEnginePage::Copy)->setText(QStringLiteral("コピー"));
+    page->action(QWebEnginePage::SelectAll)->setText(QStringLiteral("すべて選択"));
+    page->action(QWebEnginePage::CopyLinkToClipboard)->setText(QStringLiteral("リンクのアドレスをコピー"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    setFocusProxy(view_);
+
+    cookieWait_ = new QTimer(this);
+    cookieWait_->setSingleShot(true);
+    cookieWait_->setInterval(COOKIE_WAIT_MS);
+    cookies_ = new CookieBridge(profile_->cookieStore(), this);
+    connect(cookies_, &CookieBridge::settled, this, &KeloHtmlView::RunPendingNavigation);
+    connect(cookieWait_, &QTimer::timeout, this, [this] {
+        cookies_->StopWaiting();
+        RunPendingNavigation();
+    });
+}
+
+// The page must go before its profile, and the bridge before the profile's
+// cookie store.
+KeloHtmlView::~KeloHtmlView() {
+    delete view_;
+    delete cookies_;
+    delete profile_;
+}
+
+void KeloHtmlView::ApplyProxySettingsBeforeStart(SettingsStore& store) {
+    if (LeadingNumber(ReadStringSetting(store, Setting::ProxySwitch)) != 1) {
+        // The system's own settings, as for the fetch without a proxy.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+        return;
+    }
+    const int port = LeadingNumber(ReadStringSetting(store, Setting::ProxyPort));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy,
+                                                     FromSjis(ReadStringSetting(store, Setting::ProxyAddress)),
+                                                     static_cast<quint16>(port)));
+}
+
+void KeloHtmlView::ShowInBrowser(std::string_view pathOrUrl) {
+    if (pathOrUrl.empty())
+        return;
+    if (IsAddress(pathOrUrl)) {
+        const QUrl url = AddressUrl(pathOrUrl);
+        Navigate([this, url] { view_->load(url); });
+        return;
+    }
+
+    const QFileInfo file(QFile::decodeName(QByteArray(pathOrUrl.data(), static_cast<qsizetype>(pathOrUrl.size()))));
+    const QUrl fileUrl = QUrl::fromLocalFile(file.absoluteFilePath());
+    const QString suffix = file.suffix().toLower();
+    // A saved item part has no extension, and the engine guesses the type
+    // of such a file from its first tag: a questions page, which starts with
+    // a table row, would show as plain text with its markup.
+    if (file.isFile() && suffix != QLatin1String("htm") && suffix != QLatin1String("html") &&
+        file.size() <= MAX_INLINE_PAGE_BYTES) {
+        QFile saved(file.absoluteFilePath());
+        if (saved.open(QIODevice::ReadOnly)) {
+            const QByteArray content = saved.readAll();
+            Navigate([this, content, fileUrl] { view_->setContent(content, QStringLiteral("text/html"), fileUrl); });
+            return;
+        }
+    }
+    // A missing file shows the engine's own error page, with no message of ours.
+    Navigate([this, fileUrl] { view_->load(fileUrl); });
+}
+
+void KeloHtmlView::OpenStartPage() {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(GetCacheFolder())) + QLatin1Char('/') +
+                         QLatin1String(START_PAGE_NAME);
+    if (!QFileInfo::exists(path) && QFile::copy(QStringLiteral(":/resources/welcome.htm"), path)) {
+        // A copy out of the resources is read-only; the user may edit it.
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    const QUrl url = QUrl::fromLocalFile(path);
+    Navigate([this, url] { view_->load(url); });
+}
+
+bool KeloHtmlView::HasFocusWithin() const {
+    for (const QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
+        if (widget == this)
+            return true;
+    return false;
+}
+
+// The shared file may have changed since the last page (kelo-cli signing
+// in); its cookies must be in the engine before the request leaves.
+void KeloHtmlView::Navigate(std::function<void()> load) {
+    pendingLoad_ = std::move(load);
+    cookies_->SyncFromSharedFile();
+    if (cookies_->Settled())
+        RunPendingNavigation();
+    else if (!cookieWait_->isActive())
+        cookieWait_->start();
+}
+
+void KeloHtmlView::RunPendingNavigation() {
+    cookieWait_->stop();
+    if (!pendingLoad_)
+        return;
+    const std::function<void()> load = std::move(pendingLoad_);
+    pendingLoad_ = nullptr;
+    load();
+}
+
+QMenu* KeloHtmlView::CreateContextMenu() {
+    auto* menu = new QMenu(this);
+    QWebEnginePage* page = view_->page();
+    menu->addAction(page->action(QWebEnginePage::Back));
+    menu->addAction(page->action(QWebEnginePage::Forward));
+    menu->addAction(page->action(QWebEnginePage::Reload));
+    menu->addSeparator();
+    menu->addAction(page->action(QWebEnginePage::Copy));
+    menu->addAction(page->action(QWebEnginePage::SelectAll));
+    const QWebEngineContextMenuRequest* request = view_->lastContextMenuRequest();
+    if (request && request->linkUrl().isValid())
+        menu->addAction(page->action(QWebEnginePage::CopyLinkToClipboard));
+    menu->addSeparator();
+    for (const MenuEntry& entry : PANE_MENU) {
+        QAction* action = menu->addAction(QString::fromUtf8(entry.text));
+        action->setData(entry.id);
+        action->setEnabled(false);
+    }
+    return menu;
+}
+
+void KeloHtmlView::ShowContextMenu(const QPoint& position) {
+    QMenu* menu = CreateContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(view_->mapToGlobal(position));
+}
+
+} // namespace kelo::desktop

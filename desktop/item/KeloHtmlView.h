@@ -1,0 +1,81 @@
+#pragma once
+// The browser pane: the lowest of the right-hand panes. It shows what the item
+// operations hand it (a saved part of an item page, or an address) and the
+// start page, in an engine that shares its cookies and its proxy with the
+// core's fetch.
+
+#include "item/Browser.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <string_view>
+
+class QMenu;
+class QPoint;
+class QTimer;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace kelo {
+class SettingsStore;
+}
+
+namespace kelo::desktop {
+
+class CookieBridge;
+
+class KeloHtmlView : public QWidget, public kelo::Browser {
+    Q_OBJECT
+
+public:
+    // The pane's own context menu entries. The commands are shared with the
+    // result list and the tree; none of them acts on the page shown here, so
+    // the pane offers them unavailable.
+    static constexpr int MENU_ADD_FAVORITE = 103;
+    static constexpr int MENU_SELLER_DETAILS = 104;
+    static constexpr int MENU_SHOW = 116;
+    static constexpr int MENU_BID = 113;
+    static constexpr int MENU_MAIL_FRIEND = 115;
+    static constexpr int MENU_IGNORE_LIST = 114;
+
+    static constexpr const char* START_PAGE_NAME = "welcome.htm";
+
+    explicit KeloHtmlView(QWidget* parent = nullptr);
+    ~KeloHtmlView() override;
+
+    // The engine reads the application proxy once, when it starts: call this
+    // before the first web view or profile of the process is created.
+    static void ApplyProxySettingsBeforeStart(SettingsStore& store);
+
+    // A saved page's local path or an address; an empty text does nothing.
+    void ShowInBrowser(std::string_view pathOrUrl) override;
+    // Puts the start page into the cache folder when it is missing there (a
+    // page the user edited stays as it is) and shows it.
+    void OpenStartPage();
+
+    // True when the keyboard focus is in the pane or in a window it opened
+    // (the engine's render widget, a drop-down list of the page).
+    bool HasFocusWithin() const;
+
+    QWebEngineView* View() const { return view_; }
+    // The context menu as a right click shows it; the caller owns it.
+    QMenu* CreateContextMenu();
+
+signals:
+    // Every finished load of the pane, the start page included.
+    void pageLoaded(bool ok);
+
+private:
+    void Navigate(std::function<void()> load);
+    void RunPendingNavigation();
+    void ShowContextMenu(const QPoint& position);
+
+    QWebEngineProfile* profile_ = nullptr;
+    QWebEngineView* view_ = nullptr;
+    CookieBridge* cookies_ = nullptr;
+    QTimer* cookieWait_ = nullptr;
+    std::function<void()> pendingLoad_;
+};
+
+} // namespace kelo::desktop
