@@ -195,7 +195,7 @@ TEST(ItemPageUrlsTest, AddressesOnTheCurrentPagesHost) {
     EXPECT_EQ(untouched.itemPage, "");
 }
 
-TEST_F(ItemSummaryTest, PageButtonsMoveTheCurrentPageAndReloadUsesItemMode) {
+TEST_F(ItemSummaryTest, PageButtonsMoveTheCurrentPageAndReloadKeepsItsMode) {
     Serve("/jp/auction/x123", ItemPage());
     Serve("/jp/show/bid_hist?aID=x123", BidHistoryPage());
     test::FakeBrowser browser;
@@ -206,12 +206,21 @@ TEST_F(ItemSummaryTest, PageButtonsMoveTheCurrentPageAndReloadUsesItemMode) {
     EXPECT_EQ(bar.CurrentItemUrl(), ITEM_URL);
     EXPECT_EQ(test::ReadFileBytes(CacheFile()), HISTORY_PART);
 
-    // The reload asks for the bid history with the item page's markers.
+    // The reload reads the bid history again as a bid history.
+    std::filesystem::remove(CacheFile());
     OnReloadButton(bar, browser);
-    EXPECT_EQ(h.MessageTexts(), std::vector<std::string>{"htmlﾌｧｲﾙの解析に失敗しました(070004)"});
+    EXPECT_TRUE(h.MessageTexts().empty());
     ASSERT_EQ(browser.shown.size(), 2u);
     EXPECT_EQ(browser.shown[0], CacheFile());
-    EXPECT_EQ(browser.shown[1], "");
+    EXPECT_EQ(browser.shown[1], CacheFile());
+    EXPECT_EQ(test::ReadFileBytes(CacheFile()), HISTORY_PART);
+    EXPECT_EQ(bar.CurrentPageUrl(), "http://page3.vanto.test/jp/show/bid_hist?aID=x123");
+
+    // Another item made current is shown, and reloaded, as an item page.
+    bar.SetCurrentItem(ITEM_URL, "古い時計");
+    OnReloadButton(bar, browser);
+    EXPECT_TRUE(h.MessageTexts().empty());
+    EXPECT_EQ(test::ReadFileBytes(CacheFile()), ITEM_PART);
 
     OnPageButton(SUMMARY_ITEM_PAGE, bar, browser);
     EXPECT_EQ(bar.CurrentPageUrl(), ITEM_URL);
@@ -220,7 +229,7 @@ TEST_F(ItemSummaryTest, PageButtonsMoveTheCurrentPageAndReloadUsesItemMode) {
     // Not an item of the primary site: the buttons do nothing.
     bar.SetCurrentItem("http://www.sorel.test/item/9", "他");
     OnPageButton(SUMMARY_QANDA, bar, browser);
-    EXPECT_EQ(browser.shown.size(), 3u);
+    EXPECT_EQ(browser.shown.size(), 4u);
     EXPECT_EQ(bar.CurrentPageUrl(), "http://www.sorel.test/item/9");
 }
 

@@ -3,6 +3,7 @@
 // the blacklist, cancelling and a second operation started from the pump.
 
 #include "ListingFakes.h"
+#include "RecordingFetchWait.h"
 #include "collections/Blacklist.h"
 #include "listing/ListingLoader.h"
 #include "listing/MyAuctionLoader.h"
@@ -262,6 +263,34 @@ TEST_F(ListingLoaderTest, CancelStopsAfterTheCurrentRowAndKeepsTheRows) {
     EXPECT_EQ(h.server.Targets(SEARCH).size(), 2u);
     EXPECT_FALSE(h.progress.IsOpen());
     EXPECT_TRUE(h.messages.shown.empty());
+}
+
+// The desktop pumps its events while a page is on its way: a command of the
+// user is refused as between rows, and Cancel stops the page in mid-transfer.
+TEST_F(ListingLoaderTest, CancelWhileAPageHangsKeepsTheRowsSoFarWithoutAMessage) {
+    ServeThreePages();
+    h.server.SetStalledPage(SEARCH, OBJECT2, std::string(4000, 'x'));
+    test::RecordingFetchWait wait;
+    std::vector<int> nested;
+    test::ListingHarness* harness = &h;
+    wait.onCall = [&](int) {
+        if (harness->server.Targets(SEARCH).size() < 2)
+            return; // the first page, still answered whole
+        if (nested.empty())
+            nested.push_back(LoadMyAuctionList(harness->ports(), 0));
+        else if (wait.calls.size() >= 5)
+            harness->progress.PressCancel();
+    };
+
+    EXPECT_EQ(Search(), 1);
+
+    EXPECT_EQ(nested, std::vector<int>{0});
+    EXPECT_EQ(h.MessageTexts(), std::vector<std::string>{BUSY_MESSAGE});
+    EXPECT_EQ(h.Titles(), (std::vector<std::string>{"時計A", "時計B"}));
+    EXPECT_EQ(h.server.Targets(SEARCH).size(), 2u);
+    EXPECT_FALSE(h.progress.IsOpen());
+    EXPECT_FALSE(test::FileExists(h.work / "ERR_010003.txt"));
+    EXPECT_EQ(wait.started, wait.finished);
 }
 
 TEST_F(ListingLoaderTest, ASecondOperationFromThePumpIsRefusedAndTheListingGoesOn) {

@@ -35,7 +35,23 @@ PageServer::PageServer() : server_(std::make_unique<httplib::Server>()) {
         out.status = reply.status;
         for (const auto& [name, value] : reply.headers)
             out.set_header(name, value);
-        out.set_content(reply.body, "text/html");
+        bool stall = false;
+        {
+            std::lock_guard lock(mutex_);
+            stall = stalled_.count({request.host, request.target}) != 0;
+        }
+        if (!stall) {
+            out.set_content(reply.body, "text/html");
+            return;
+        }
+        out.set_content_provider(reply.body.size() + 1, "text/html",
+                                 [this, body = reply.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset == 0)
+                                         return sink.write(body.data(), body.size() / 2 + 1);
+                                     std::unique_lock lock(mutex_);
+                                     stopped_.wait_for(lock, std::chrono::seconds(30), [this] { return stopping_; });
+                                     return false;
+                                 });
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
@@ -47,6 +63,11 @@ PageServer::PageServer() : server_(std::make_unique<httplib::Server>()) {
 }
 
 PageServer::~PageServer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopped_.notify_all();
     server_->stop();
     if (thread_.joinable())
         thread_.join();
@@ -57,6 +78,12 @@ std::string PageServer::address() const { return "127.0.0.1:" + std::to_string(p
 void PageServer::SetPage(std::string_view host, std::string_view target, std::string body, int status) {
     std::lock_guard lock(mutex_);
     pages_[{std::string(host), std::string(target)}] = Reply{status, std::move(body), {}};
+}
+
+void PageServer::SetStalledPage(std::string_view host, std::string_view target, std::string body) {
+    SetPage(host, target, std::move(body));
+    std::lock_guard lock(mutex_);
+    stalled_.emplace(std::string(host), std::string(target));
 }
 
 void PageServer::SetResponder(std::string_view host, std::string_view path, Responder responder) {

@@ -5,8 +5,10 @@
 
 #include "TestSupport.h"
 
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +53,9 @@ public:
     // no page matches exactly.
     void SetResponder(std::string_view host, std::string_view path, Responder responder);
     // Anything else is answered 404.
+    // A site that hangs in mid-page: this host and target get the headers and
+    // half the body, then nothing until the server goes (30 seconds at most).
+    void SetStalledPage(std::string_view host, std::string_view target, std::string body);
 
     std::vector<Request> Requests() const;
     // The targets requested of one host, in order.
@@ -67,6 +72,9 @@ private:
     std::map<std::pair<std::string, std::string>, Reply> pages_;
     std::map<std::pair<std::string, std::string>, Responder> responders_;
     std::vector<Request> requests_;
+    std::set<std::pair<std::string, std::string>> stalled_;
+    bool stopping_ = false;
+    std::condition_variable stopped_;
 };
 
 // A Shift_JIS page as the primary site serves it, in EUC-JP: two-byte
