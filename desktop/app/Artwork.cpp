@@ -1,5 +1,7 @@
 #include "app/Artwork.h"
 
+#include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 
 namespace kelo::desktop {
@@ -9,6 +11,8 @@ QString ResourcePath(const QString& name) { return QStringLiteral(":/resources/"
 
 } // namespace
 
+bool ArtworkExists(const QString& name) { return !name.isEmpty() && QFile::exists(ResourcePath(name)); }
+
 QIcon ArtworkIcon(const QString& name) {
     static QHash<QString, QIcon> icons;
     auto found = icons.find(name);
@@ -17,6 +21,12 @@ QIcon ArtworkIcon(const QString& name) {
     return *found;
 }
 
-QPixmap ArtworkPixmap(const QString& name, QSize size) { return ArtworkIcon(name).pixmap(size); }
+QPixmap ArtworkPixmap(const QString& name, QSize size) {
+    return ArtworkPixmap(name, size, qApp ? qApp->devicePixelRatio() : 1.0);
+}
+
+QPixmap ArtworkPixmap(const QString& name, QSize size, qreal devicePixelRatio) {
+    return ArtworkIcon(name).pixmap(size, devicePixelRatio);
+}
 
 } // namespace kelo::desktop
