@@ -1,0 +1,37 @@
+#include "item/KeloBattleWnd.h"
+
+#include "app/DialogUnits.h"
+
+#include <QHeaderView>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+namespace kelo::desktop {
+
+KeloBattleWnd::KeloBattleWnd() : QMainWindow(nullptr) {
+    setObjectName(QStringLiteral("battleWindow"));
+    setWindowTitle(QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞ"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(DialogFont());
+
+    list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("battleList"));
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setHeaderLabels({QString(), QStringLiteral("商品名"), QStringLiteral("現在価格"), QStringLiteral("入札"),
+                            QStringLiteral("残り時間")});
+    list_->header()->resizeSection(0, 20);
+    list_->header()->resizeSection(1, 90);
+    setCentralWidget(list_);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+KeloBattleWnd* KeloBattleWnd::Open() {
+    auto* window = new KeloBattleWnd;
+    window->resize(240, 400);
+    window->move(0, 0);
+    window->show();
+    return window;
+}
+
+} // namespace kelo::desktop

@@ -1,0 +1,127 @@
+#include "item/KeloBidDlg.h"
+
+#include "app/DesktopText.h"
+#include "app/DialogUnits.h"
+#include "item/BidEntryCheck.h"
+#include "item/TextLimit.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace kelo::desktop {
+namespace {
+
+QLabel* AddLabel(QWidget* dialog, const QString& text, QRect where) {
+    auto* label = new QLabel(text, dialog);
+    label->setGeometry(where);
+    return label;
+}
+
+QLineEdit* AddField(QWidget* dialog, const char* name, QRect where, Qt::Alignment alignment = Qt::AlignLeft) {
+    auto* field = new QLineEdit(dialog);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(where);
+    field->setAlignment(alignment | Qt::AlignVCenter);
+    return field;
+}
+
+} // namespace
+
+KeloBidDlg::KeloBidDlg(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("bidDialog"));
+    setWindowTitle(QStringLiteral("入札"));
+    // No close box: the dialog ends with one of its buttons or Esc.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFont(DialogFont());
+    setFixedSize(DialogUnitsX(301), DialogUnitsY(100));
+
+    title_ = AddLabel(this, QString(), DialogRect(7, 6, 287, 10));
+    title_->setObjectName(QStringLiteral("bidTitle"));
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(DialogRect(7, 18, 287, 2));
+
+    AddLabel(this, QStringLiteral("入札金額"), DialogRect(7, 27, 40, 10));
+    amount_ = AddField(this, "bidAmount", DialogRect(50, 25, 80, 12), Qt::AlignRight);
+    AddLabel(this, QStringLiteral("ﾊﾟｽﾜｰﾄﾞ"), DialogRect(150, 27, 40, 10));
+    password_ = AddField(this, "bidPassword", DialogRect(194, 25, 100, 12));
+    // Like the options dialog's password fields: the password is not shown.
+    password_->setEchoMode(QLineEdit::Password);
+
+    AddLabel(this, QStringLiteral("個数"), DialogRect(7, 43, 40, 10));
+    quantity_ = AddField(this, "bidQuantity", DialogRect(50, 41, 40, 12), Qt::AlignRight);
+    notify_ = new QCheckBox(QStringLiteral("高値更新時の通知"), this);
+    notify_->setGeometry(DialogRect(150, 42, 75, 10));
+    addFavorite_ = new QCheckBox(QStringLiteral("お気に入りに追加"), this);
+    addFavorite_->setGeometry(DialogRect(228, 42, 70, 10));
+    // Neither is offered by the bid exchange; they show what is not there yet.
+    notify_->setEnabled(false);
+    addFavorite_->setEnabled(false);
+
+    AddLabel(this, QStringLiteral("ｺﾒﾝﾄ"), DialogRect(7, 59, 40, 10));
+    comment_ = AddField(this, "bidComment", DialogRect(50, 57, 244, 12));
+    comment_->setMaxLength(COMMENT_LIMIT);
+
+    refusal_ = AddLabel(this, QString(), DialogRect(7, 76, 176, 18));
+    refusal_->setObjectName(QStringLiteral("bidRefusal"));
+    refusal_->setWordWrap(true);
+    refusal_->setStyleSheet(QStringLiteral("color: #c00000;"));
+
+    bid_ = new QPushButton(QStringLiteral("入札"), this);
+    bid_->setObjectName(QStringLiteral("bidButton"));
+    bid_->setGeometry(DialogRect(190, 79, 50, 14));
+    bid_->setDefault(true);
+    stop_ = new QPushButton(QStringLiteral("中止"), this);
+    stop_->setObjectName(QStringLiteral("stopButton"));
+    stop_->setGeometry(DialogRect(244, 79, 50, 14));
+    connect(bid_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(stop_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool KeloBidDlg::ShowBidDialog(BidEntry& entry) {
+    title_->setText(FromSjis(entry.title));
+    title_->setToolTip(title_->text());
+    amount_->setText(FromSjis(entry.amount));
+    password_->setText(FromSjis(entry.password));
+    quantity_->setText(FromSjis(entry.quantity));
+    // Set without the typing limit, so that OK can refuse what is too long.
+    comment_->setMaxLength(32767);
+    comment_->setText(FromSjis(entry.comment));
+    comment_->setMaxLength(std::max(COMMENT_LIMIT, static_cast<int>(comment_->text().size())));
+    refusal_->clear();
+    amount_->setFocus();
+    if (exec() != QDialog::Accepted)
+        return false;
+    entry.amount = ToSjis(amount_->text());
+    entry.password = ToSjis(password_->text());
+    entry.quantity = ToSjis(quantity_->text());
+    entry.comment = ToSjis(comment_->text());
+    return true;
+}
+
+void KeloBidDlg::accept() {
+    if (RefusedAsTooLong(comment_, COMMENT_LIMIT))
+        return;
+    BidEntry entry;
+    entry.amount = ToSjis(amount_->text());
+    entry.quantity = ToSjis(quantity_->text());
+    int amount = 0;
+    int quantity = 0;
+    std::string refusal;
+    if (!CheckBidEntry(entry, amount, quantity, refusal)) {
+        refusal_->setText(FromSjis(refusal));
+        QLineEdit* wrong = ParseBidNumber(entry.amount, amount) ? quantity_ : amount_;
+        wrong->setFocus();
+        wrong->selectAll();
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace kelo::desktop
