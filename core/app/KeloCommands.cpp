@@ -1,6 +1,7 @@
 #include "app/KeloCommands.h"
 
 #include "base/NetworkOperation.h"
+#include "base/SettingsTable.h"
 #include "item/BidDialog.h"
 #include "item/Browser.h"
 #include "item/ButtonBar.h"
@@ -18,6 +19,7 @@ namespace kelo {
 KeloCommands::KeloCommands(const KeloPorts& ports)
     : ports_(ports), categories_(LoadCategoryList("category.lst")), favorites_(this) {
     blacklist_.Load("black.lst");
+    blacklist_.SetEnabled(ReadIntSetting(Profile(), Setting::BlackTitleSwitch) != 0);
     history_.SetNodes(&tree_);
 }
 
@@ -185,6 +187,14 @@ void KeloCommands::OnDeleteFavorite() {
     const TreeNode* node = tree_.Node(tree_.Selected());
     if (node && node->kind == TreeNodeKind::Favorite)
         favorites_.DeleteFavorite(std::string(node->text));
+}
+
+bool KeloCommands::OnIgnoreTitle(FocusedPane focus) {
+    std::string url;
+    std::string title;
+    if (!FindCurrentItem(focus, url, title) || url.empty())
+        return false;
+    return blacklist_.AddTitle(title);
 }
 
 void KeloCommands::OnCategoryUpdate() {

@@ -87,10 +87,16 @@ public:
     void OnDeleteFavorite();
     // Command 32771: the site sub-trees anew, then the running watch list.
     void OnCategoryUpdate();
+    // Command 114 ("無視ﾘｽﾄに追加"): the focused pane's item title joins the
+    // blacklist, which the running and later listings use at once. False when
+    // there is no item or the file could not be written.
+    bool OnIgnoreTitle(FocusedPane focus);
 
     CategoryTree& Tree() { return tree_; }
     History& GetHistory() { return history_; }
     Favorites& GetFavorites() { return favorites_; }
+    // The listings' title filter; the options dialog edits it in place.
+    Blacklist& GetBlacklist() { return blacklist_; }
 
 private:
     void ShowFavorites(const std::vector<std::string>& names) override;

@@ -10,7 +10,7 @@ namespace {
 constexpr const char* RESUME = "RESUME";
 constexpr const char* OPTION = "OPTION";
 
-constexpr std::array<SettingDef, 14> kSettings{{
+constexpr std::array<SettingDef, 15> kSettings{{
     {Setting::WindowTop, RESUME, "TOP", SettingKind::Integer, 0, nullptr},
     {Setting::WindowLeft, RESUME, "LEFT", SettingKind::Integer, 0, nullptr},
     {Setting::WindowWidth, RESUME, "WIDTH", SettingKind::Integer, 640, nullptr},
@@ -26,6 +26,8 @@ constexpr std::array<SettingDef, 14> kSettings{{
     {Setting::VantoId, OPTION, "VANTO_ID", SettingKind::String, 0, ""},
     {Setting::VantoPassword, OPTION, "VANTO_PD", SettingKind::String, 0, ""},
     {Setting::ConnectionKind, OPTION, "INET", SettingKind::Integer, 1, nullptr},
+    // "ﾌﾞﾗｯｸﾀｲﾄﾙを有効": the title filter, on until the user turns it off.
+    {Setting::BlackTitleSwitch, OPTION, "BLACK_SW", SettingKind::Integer, 1, nullptr},
 }};
 
 } // namespace

@@ -25,6 +25,7 @@ enum class Setting {
     VantoId,
     VantoPassword,
     ConnectionKind,
+    BlackTitleSwitch,
 };
 
 enum class SettingKind { Integer, String };

@@ -1,5 +1,6 @@
 #include "collections/Blacklist.h"
 
+#include "collections/AtomicFile.h"
 #include "net/JString.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@ constexpr int PIECE_BYTES = 254;
 }
 
 void Blacklist::Load(const std::string& path) {
+    path_ = path;
     entries_.clear();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -25,12 +27,56 @@ void Blacklist::Load(const std::string& path) {
 // line holding a whole title hides exactly that title and the titles that are
 // some part of the line.
 bool Blacklist::IsBlackTitle(std::string_view title) const {
-    if (title.empty())
+    if (!enabled_ || title.empty())
         return false;
     for (const std::string& entry : entries_)
         if (FindMarker(entry, title, 0) >= 0)
             return true;
     return false;
+}
+
+std::vector<std::string> Blacklist::Titles() const {
+    std::vector<std::string> titles;
+    for (const std::string& entry : entries_) {
+        std::string title = entry;
+        while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+            title.pop_back();
+        if (!title.empty())
+            titles.push_back(std::move(title));
+    }
+    return titles;
+}
+
+bool Blacklist::SaveTitles(const std::vector<std::string>& titles) {
+    std::vector<std::string> entries;
+    std::string content;
+    for (const std::string& title : titles) {
+        // A line break inside a title would split it into two entries.
+        std::string line;
+        for (char c : title)
+            if (c != '\r' && c != '\n')
+                line += c;
+        if (line.empty())
+            continue;
+        line += "\r\n";
+        content += line;
+        entries.push_back(std::move(line));
+    }
+    if (!WriteFileAtomically(path_, content))
+        return false;
+    entries_ = std::move(entries);
+    return true;
+}
+
+bool Blacklist::AddTitle(std::string_view title) {
+    if (title.empty())
+        return false;
+    std::vector<std::string> titles = Titles();
+    for (const std::string& listed : titles)
+        if (listed == title)
+            return true;
+    titles.emplace_back(title);
+    return SaveTitles(titles);
 }
 
 } // namespace kelo

@@ -57,12 +57,12 @@ std::string Formatted(const char* format, std::initializer_list<std::string_view
     return out;
 }
 
-// The member's current bid as the amount to offer again: commas removed and
-// only the number kept, so that a unit written after it (" 円") does not make
-// the dialog refuse the very amount it offers.
-std::string OfferedAmount(std::string_view currentBid) {
+// The amount offered for the re-bid: the site's figure with its commas
+// removed and only the number kept, so that a unit written after it (" 円")
+// does not make the dialog refuse the very amount it offers.
+std::string OfferedAmount(std::string_view figure) {
     std::string digits;
-    for (char c : currentBid) {
+    for (char c : figure) {
         if (c == ',' || (c == ' ' && digits.empty()))
             continue;
         if (c < '0' || c > '9')
@@ -238,7 +238,9 @@ private:
             " %s\n\n オークションID          ：%s\n 最高入札額にするための額：%s\n"
             " あなたの現在の入札額    ：%s\n 数量                    ：%s\n\n",
             {title_, itemId_, needed, currentBid, partial_});
-        std::string amount = OfferedAmount(currentBid);
+        // The member's current bid has just been outbid and would only be
+        // refused again; what the site needs to lead is the useful offer.
+        std::string amount = OfferedAmount(needed);
         for (;;) {
             if (!dialog_.ShowBidPlace(BidPlaceMode::Rebid, message, amount))
                 return false;

@@ -1,6 +1,7 @@
 #include "item/ItemCommands.h"
 
 #include "base/MessageBox.h"
+#include "base/NetworkOperation.h"
 #include "item/BidDialog.h"
 #include "item/BidEntryCheck.h"
 #include "item/BidExchange.h"
@@ -14,6 +15,12 @@ namespace kelo {
 void OnBid(std::string_view url, std::string_view title, BidDialog& bidDialog, BidPlaceDialog& placeDialog) {
     if (url.empty())
         return;
+    // Refused before the dialog opens: the user should not type an amount and
+    // a password only to be told that a listing is still running.
+    if (NetworkOperation::Busy()) {
+        const NetworkOperation refused; // shows the busy message
+        return;
+    }
     BidEntry entry;
     entry.title = title;
     entry.quantity = "1";

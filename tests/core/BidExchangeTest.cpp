@@ -3,6 +3,7 @@
 // files, every failure, the encoding of the values and the checked amounts.
 
 #include "ItemFakes.h"
+#include "base/NetworkOperation.h"
 #include "item/BidEntryCheck.h"
 #include "item/BidExchange.h"
 #include "item/ItemCommands.h"
@@ -137,7 +138,8 @@ TEST_F(BidExchangeTest, CancelAtTheConfirmationSendsNoBid) {
 TEST_F(BidExchangeTest, OutbidTwiceThenHighest) {
     bidAnswers = {RebidPage("/jp/config/rebid1", "tok1", "2,100", "2,050"),
                   RebidPage("/jp/config/rebid2", "tok2", "2,700", "2,650 円"), HIGHEST_PAGE};
-    // Confirm; accept the first offer; type a higher amount the second time; close the result.
+    // Confirm; accept the first offer (the amount the site needs, not the
+    // outbid current bid); type a higher amount the second time; close the result.
     dialog.answers = {{true, ""}, {true, ""}, {true, "2800"}, {false, ""}};
     EXPECT_EQ(Bid(2000, 2), 1);
 
@@ -149,7 +151,7 @@ TEST_F(BidExchangeTest, OutbidTwiceThenHighest) {
         const char* amount;
     };
     const Expected expected[] = {{"/jp/config/placebid?", "tok+0/=", "2000"},
-                                 {"/jp/config/rebid1?", "tok1", "2050"},
+                                 {"/jp/config/rebid1?", "tok1", "2100"},
                                  {"/jp/config/rebid2?", "tok2", "2800"}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -166,12 +168,12 @@ TEST_F(BidExchangeTest, OutbidTwiceThenHighest) {
 
     ASSERT_EQ(dialog.shown.size(), 4u);
     EXPECT_EQ(dialog.shown[1].mode, BidPlaceMode::Rebid);
-    EXPECT_EQ(dialog.shown[1].offered, "2050");
+    EXPECT_EQ(dialog.shown[1].offered, "2100");
     EXPECT_EQ(dialog.shown[1].message, "自動入札であなたの入札価格を上回る入札が行われました。\nこの商品への"
                                        "再入札を行ってください。\n\n 古い時計\n\n"
                                        " オークションID          ：x123\n 最高入札額にするための額：2,100\n"
                                        " あなたの現在の入札額    ：2,050\n 数量                    ：2\n\n");
-    EXPECT_EQ(dialog.shown[2].offered, "2650");
+    EXPECT_EQ(dialog.shown[2].offered, "2700");
     EXPECT_EQ(dialog.shown[3].mode, BidPlaceMode::Confirm);
     EXPECT_EQ(dialog.shown[3].message,
               "あなたの入札額が現在の最高値です。\n\n 古い時計\n\n オークションID          ：x123\n");
@@ -339,6 +341,23 @@ TEST_F(BidExchangeTest, BidCommandOffersAFreshDialogAndPassesItOn) {
     OnQuestion("", "他", questions);
     EXPECT_EQ(questions.titles, std::vector<std::string>{"古い時計"});
     EXPECT_EQ(Targets().size(), 2u);
+}
+
+TEST_F(BidExchangeTest, BidWhileAnotherOperationRunsIsRefusedBeforeTheDialog) {
+    test::ScriptedBidDialog bidDialog;
+    bidDialog.amount = "2000";
+    {
+        const NetworkOperation listing;
+        OnBid(ITEM_URL, "古い時計", bidDialog, dialog);
+    }
+    EXPECT_TRUE(bidDialog.offered.empty());
+    EXPECT_TRUE(Targets().empty());
+    EXPECT_EQ(h.MessageTexts(), std::vector<std::string>{"通信中です。実行中の処理が終わってから操作して下さい。"});
+
+    // Once the other operation has ended the same command opens the dialog.
+    bidDialog.bid = false;
+    OnBid(ITEM_URL, "古い時計", bidDialog, dialog);
+    EXPECT_EQ(bidDialog.offered.size(), 1u);
 }
 
 TEST_F(BidExchangeTest, SecondOperationWhileTheConfirmationIsOpenIsRefused) {

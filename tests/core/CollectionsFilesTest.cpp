@@ -147,5 +147,38 @@ TEST(BlacklistTest, MissingFileHidesNothingAndLongLinesSplit) {
     EXPECT_FALSE(blacklist.IsBlackTitle("abbb")); // the pieces are separate entries
 }
 
+TEST(BlacklistTest, EditedListIsWrittenWholeAndUsedAtOnce) {
+    test::TempDir dir;
+    WriteFileBytes(dir / "black.lst", "old one\r\n\r\n時計\n");
+    Blacklist blacklist;
+    blacklist.Load(dir / "black.lst");
+    EXPECT_EQ(blacklist.Titles(), (std::vector<std::string>{"old one", "時計"}));
+
+    // A line break typed into a title must not split it; empty titles go.
+    ASSERT_TRUE(blacklist.SaveTitles({"時計", "new\rtitle", ""}));
+    EXPECT_EQ(ReadFileBytes(dir / "black.lst"), "時計\r\nnewtitle\r\n");
+    EXPECT_FALSE(blacklist.IsBlackTitle("old one"));
+    EXPECT_TRUE(blacklist.IsBlackTitle("newtitle"));
+
+    ASSERT_TRUE(blacklist.AddTitle("追加の題"));
+    ASSERT_TRUE(blacklist.AddTitle("時計")); // already listed: not twice
+    EXPECT_FALSE(blacklist.AddTitle(""));
+    EXPECT_EQ(ReadFileBytes(dir / "black.lst"), "時計\r\nnewtitle\r\n追加の題\r\n");
+    EXPECT_TRUE(blacklist.IsBlackTitle("追加の題"));
+
+    blacklist.SetEnabled(false);
+    EXPECT_FALSE(blacklist.IsBlackTitle("追加の題"));
+
+    Blacklist reread;
+    reread.Load(dir / "black.lst");
+    EXPECT_EQ(reread.Titles(), (std::vector<std::string>{"時計", "newtitle", "追加の題"}));
+
+    // A file that cannot be replaced leaves list and file as they were.
+    Blacklist unwritable;
+    unwritable.Load(dir / "missing-folder/black.lst");
+    EXPECT_FALSE(unwritable.SaveTitles({"x"}));
+    EXPECT_TRUE(unwritable.Titles().empty());
+}
+
 } // namespace
 } // namespace kelo

@@ -78,14 +78,15 @@ TEST_F(E2eTest, OutbidTwiceThenHighest) {
             [&](const std::string& out) -> std::optional<std::string> {
                 if (out.ends_with(U8(CONFIRM_PROMPT)))
                     return "y";
-                // A typo is refused and asked again; then just what the site
-                // asks, which its automatic bidder answers again; then more
-                // than it will ever pay.
+                // A typo is refused and asked again; then the offer taken as
+                // it stands, which is just what the site asks and which its
+                // automatic bidder answers again; then more than it will ever pay.
                 switch (++rebidPrompts) {
                 case 1:
                     return "12a";
                 case 2:
-                    return NeededAmount(out);
+                    EXPECT_TRUE(out.ends_with(U8(REBID_PROMPT) + NeededAmount(out) + U8("] (n: 中止): "))) << out;
+                    return "";
                 default:
                     return "2000000000";
                 }
