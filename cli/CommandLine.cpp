@@ -169,7 +169,8 @@ const char* CommandLine::Usage() {
            "Without --password the password is read from the terminal without echo.\n"
            "Settings are the desktop application's; the lists (category.lst, sorel.lst,\n"
            "black.lst) and the dump files are in the current folder.\n"
-           "Exit status: 0 success, 1 a failure was reported, 2 usage error.\n";
+           "Exit status: 0 success, 1 a failure was reported or Ctrl+C stopped the command, 2 usage\n"
+           "error. Ctrl+C stops a page on its way at once; a listing prints the rows loaded so far.\n";
 }
 
 } // namespace kelo::cli

@@ -54,7 +54,8 @@ int KeloCli::Run(const CommandLine& line) {
 }
 
 int KeloCli::Status(bool succeeded) const {
-    return succeeded && messages_.Shown() == 0 ? EXIT_DONE : EXIT_FAILED;
+    // A command stopped with Ctrl+C did not do all it was asked to.
+    return succeeded && messages_.Shown() == 0 && !WasInterrupted() ? EXIT_DONE : EXIT_FAILED;
 }
 
 int KeloCli::UsageError(const std::string& reason) const {

@@ -3,6 +3,7 @@
 // with the terminal as every pane and dialog.
 
 #include "CommandLine.h"
+#include "TerminalFetchWait.h"
 #include "TerminalBrowser.h"
 #include "TerminalMessageBox.h"
 #include "TerminalProgress.h"
@@ -41,8 +42,8 @@ private:
     int ListHistory();
     int PrintTree();
 
-    // The rows of the list, then the status: failed when the loader failed
-    // or reported anything.
+    // The rows of the list, then the status: failed when the loader failed,
+    // reported anything or was stopped with Ctrl+C.
     int ListingDone(int loaded);
     int Status(bool succeeded) const;
     int UsageError(const std::string& reason) const;
@@ -53,6 +54,7 @@ private:
     bool Password(const CommandLine& line, std::string& password) const;
 
     TerminalMessageBox messages_;
+    TerminalFetchWait fetchWait_;
     MemoryResultList list_;
     TerminalProgress progress_;
     TerminalPump pump_;

@@ -5,13 +5,6 @@
 #include "net/Unicode.h"
 
 namespace kelo::cli {
-namespace {
-
-volatile std::sig_atomic_t gCancel = 0;
-
-void OnInterrupt(int) { gCancel = 1; }
-
-} // namespace
 
 TerminalProgress::TerminalProgress() : shown_(TerminalOutput::ErrorIsTerminal()) {}
 
@@ -24,13 +17,9 @@ void TerminalProgress::Open() {
     if (open_)
         return;
     open_ = true;
-    gCancel = 0;
+    ClearInterrupt();
     rows_ = totalItems_ = page_ = totalPages_ = 0;
-    struct sigaction cancel {};
-    cancel.sa_handler = OnInterrupt;
-    cancel.sa_flags = SA_RESETHAND;
-    sigemptyset(&cancel.sa_mask);
-    sigaction(SIGINT, &cancel, &previous_);
+    catch_.emplace();
     Draw();
 }
 
@@ -65,12 +54,12 @@ void TerminalProgress::Close() {
     if (!open_)
         return;
     open_ = false;
-    sigaction(SIGINT, &previous_, nullptr);
+    catch_.reset();
     if (shown_)
         TerminalOutput::Error("\r\x1b[K");
 }
 
-bool TerminalProgress::CancelRequested() const { return open_ && gCancel != 0; }
+bool TerminalProgress::CancelRequested() const { return open_ && InterruptRequested(); }
 
 void TerminalProgress::Draw() {
     if (!shown_ || !open_)

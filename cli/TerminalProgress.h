@@ -3,9 +3,11 @@
 // in place, and only when standard error is a terminal. Ctrl+C while it is
 // open is its Cancel button; a second Ctrl+C ends the program as usual.
 
+#include "TerminalInterrupt.h"
+
 #include "listing/ProgressDialog.h"
 
-#include <csignal>
+#include <optional>
 #include <string>
 
 namespace kelo::cli {
@@ -36,7 +38,7 @@ private:
     int totalItems_ = 0;
     int page_ = 0;
     int totalPages_ = 0;
-    struct sigaction previous_ {};
+    std::optional<InterruptCatch> catch_;
 };
 
 } // namespace kelo::cli

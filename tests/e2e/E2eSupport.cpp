@@ -5,6 +5,7 @@
 #include "net/Unicode.h"
 #include "net/WorkingFiles.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -43,6 +44,12 @@ std::vector<std::string> KeloUser::Environment() const {
 
 RunResult KeloUser::Cli(const std::vector<std::string>& args, std::string_view input) const {
     return test::RunProgram(bin_ + "/kelo-cli", args, input, work_, Environment(), root_.path());
+}
+
+RunResult KeloUser::Interrupted(const std::vector<std::string>& args, const std::function<bool()>& ready,
+                               long* signalToExitMs) const {
+    return test::RunSignalled(bin_ + "/kelo-cli", args, work_, Environment(), root_.path(), ready, SIGINT,
+                              signalToExitMs);
 }
 
 RunResult KeloUser::Dialogue(const std::vector<std::string>& args, const test::Answerer& answer) const {

@@ -10,6 +10,7 @@
 #include <QtSettingsStore.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
 
     // kelo-cli with args in the working folder; input is its standard input.
     RunResult Cli(const std::vector<std::string>& args, std::string_view input = "") const;
+    // kelo-cli sent SIGINT once ready() holds; signalToExitMs as RunSignalled gives it.
+    RunResult Interrupted(const std::vector<std::string>& args, const std::function<bool()>& ready,
+                          long* signalToExitMs) const;
     // kelo-cli answering its prompts (lines ending in ": ") through answer.
     RunResult Dialogue(const std::vector<std::string>& args, const test::Answerer& answer) const;
 

@@ -109,6 +109,48 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     return result;
 }
 
+RunResult RunSignalled(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       const std::vector<std::string>& env, const std::string& scratchFolder,
+                       const std::function<bool()>& ready, int signal, long* signalToExitMs, int timeoutSeconds) {
+    const std::string inPath = scratchFolder + "/stdin.txt";
+    const std::string outPath = scratchFolder + "/stdout.txt";
+    const std::string errPath = scratchFolder + "/stderr.txt";
+    WriteFileBytes(inPath, "");
+    RunResult result;
+    if (signalToExitMs)
+        *signalToExitMs = -1;
+    const int pid = SpawnOnFiles(program, args, folder, env, inPath, outPath, errPath);
+    if (pid < 0)
+        return result;
+    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    bool ended = false;
+    while (Clock::now() < deadline && !(ended = waitpid(pid, &status, WNOHANG) == pid)) {
+        if (ready()) {
+            const auto signalled = Clock::now();
+            kill(pid, signal);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            result.status = Reap(pid, std::max(left, std::chrono::milliseconds(0)));
+            if (signalToExitMs)
+                *signalToExitMs = static_cast<long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled).count());
+            result.out = ReadFileBytes(outPath);
+            result.err = ReadFileBytes(errPath);
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else {
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    result.out = ReadFileBytes(outPath);
+    result.err = ReadFileBytes(errPath);
+    return result;
+}
+
 RunResult RunDialogue(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                       const std::vector<std::string>& env, const std::string& scratchFolder,
                       const std::string& promptEnd, const Answerer& answer, int timeoutSeconds) {

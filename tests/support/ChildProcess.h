@@ -25,6 +25,14 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::string& folder, const std::vector<std::string>& env,
                      const std::string& scratchFolder, int timeoutSeconds = 90);
 
+// Runs program as RunProgram does and sends it signal once ready() holds
+// (asked every 10 ms; never true: no signal). signalToExitMs, when given,
+// receives the time from the signal to the program's end, -1 without a signal.
+RunResult RunSignalled(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                       const std::vector<std::string>& env, const std::string& scratchFolder,
+                       const std::function<bool()>& ready, int signal, long* signalToExitMs = nullptr,
+                       int timeoutSeconds = 90);
+
 // Called each time the program has written promptEnd last and waits: all of
 // its standard output so far in, the line to type out (nullopt closes its
 // standard input).
