@@ -53,7 +53,7 @@ KeloProgressDialog::KeloProgressDialog(QWidget* owner)
     itemTotal_ = MakeLabel(this, "progressTotal", DialogRect(148, 5, 34, 10), Qt::AlignLeft);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line->setFrameShadow(QFrame::Plain);
     line->setGeometry(DialogRect(0, 19, DIALOG_WIDTH, 2));
     title_ = MakeLabel(this, "progressTitle", DialogRect(5, 27, 175, 9), Qt::AlignLeft);
     itemBar_ = MakeBar(this, "progressItemBar", DialogRect(5, 42, 175, 10));

@@ -24,10 +24,11 @@ Qt::Alignment AlignmentOf(ColumnAlign align) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-// Black is left to the palette, so that a dark theme still shows the text.
+// Black is left to the palette, so that a dark theme still shows the text;
+// cyan is the darker shade, which stays readable on a white list.
 QColor ColourOf(TimeLeftColour colour) {
     switch (colour) {
-    case TimeLeftColour::Cyan: return QColor(0, 255, 255);
+    case TimeLeftColour::Cyan: return QColor(Qt::darkCyan);
     case TimeLeftColour::Red: return QColor(255, 0, 0);
     case TimeLeftColour::Blue: return QColor(0, 0, 255);
     case TimeLeftColour::Black: break;
