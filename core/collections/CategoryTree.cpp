@@ -39,17 +39,23 @@ TreeNodeId CategoryTree::Insert(TreeNodeId parent, TreeNodeKind kind, std::strin
     return id;
 }
 
+// Without recursion: a file decides how deep the tree goes.
 void CategoryTree::RemoveChildren(TreeNodeId id) {
     auto found = nodes_.find(id);
     if (found == nodes_.end())
         return;
-    const std::vector<TreeNodeId> children = std::move(found->second.children);
+    std::vector<TreeNodeId> pending = std::move(found->second.children);
     found->second.children.clear();
-    for (TreeNodeId child : children) {
-        RemoveChildren(child);
+    while (!pending.empty()) {
+        const TreeNodeId child = pending.back();
+        pending.pop_back();
+        auto node = nodes_.find(child);
+        if (node == nodes_.end())
+            continue;
+        pending.insert(pending.end(), node->second.children.begin(), node->second.children.end());
         if (selected_ == child)
             selected_ = NO_TREE_NODE;
-        nodes_.erase(child);
+        nodes_.erase(node);
     }
 }
 
@@ -69,6 +75,9 @@ void CategoryTree::Remove(TreeNodeId id) {
 // A row goes under the nearest row above it that is one level shallower.
 // Where no such row exists (a gap in the depths, or a first row deeper than
 // 0) it goes under the nearest shallower one there is, so that no row is lost.
+// The table keeps parents for depths 0 to MAX_CATEGORY_DEPTH only: a row at
+// that depth or deeper goes under the deepest parent there is, by the same
+// rule, and is no parent itself, so no file makes the tree deeper than that.
 void CategoryTree::InsertCategoryRows(TreeNodeId root, TreeNodeKind kind, CategoryList& rows) {
     std::vector<TreeNodeId> parentAtDepth{root};
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -80,9 +89,12 @@ void CategoryTree::InsertCategoryRows(TreeNodeId root, TreeNodeKind kind, Catego
         const TreeNodeId node =
             Insert(parentAtDepth[depth], kind, row.Name, row.IsFolder ? TREE_IMAGE_FOLDER : TREE_IMAGE_LIST,
                    row.IsFolder ? TREE_IMAGE_FOLDER_OPEN : TREE_IMAGE_LIST, i, row.IsFolder);
-        if (parentAtDepth.size() < std::size_t{row.Level} + 2)
-            parentAtDepth.resize(std::size_t{row.Level} + 2, NO_TREE_NODE);
-        parentAtDepth[std::size_t{row.Level} + 1] = node;
+        const std::size_t slot = std::size_t{row.Level} + 1;
+        if (slot > MAX_CATEGORY_DEPTH)
+            continue;
+        if (parentAtDepth.size() < slot + 1)
+            parentAtDepth.resize(slot + 1, NO_TREE_NODE);
+        parentAtDepth[slot] = node;
     }
 }
 
@@ -137,19 +149,21 @@ std::size_t CategoryTree::SiblingIndex(TreeNodeId id) const {
 
 void CategoryTree::Select(TreeNodeId id) { selected_ = Node(id) ? id : NO_TREE_NODE; }
 
+// Depth first with a stack of its own rather than the call stack.
 void CategoryTree::Walk(const std::function<void(const TreeNode& node, int depth)>& visit) const {
-    for (TreeNodeId root : roots_)
-        WalkFrom(root, 0, visit);
-}
-
-void CategoryTree::WalkFrom(TreeNodeId id, int depth,
-                            const std::function<void(const TreeNode& node, int depth)>& visit) const {
-    const TreeNode* node = Node(id);
-    if (!node)
-        return;
-    visit(*node, depth);
-    for (TreeNodeId child : node->children)
-        WalkFrom(child, depth + 1, visit);
+    std::vector<std::pair<TreeNodeId, int>> pending;
+    for (auto root = roots_.rbegin(); root != roots_.rend(); ++root)
+        pending.emplace_back(*root, 0);
+    while (!pending.empty()) {
+        const auto [id, depth] = pending.back();
+        pending.pop_back();
+        const TreeNode* node = Node(id);
+        if (!node)
+            continue;
+        visit(*node, depth);
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.emplace_back(*child, depth + 1);
+    }
 }
 
 } // namespace kelo

@@ -42,6 +42,12 @@ enum TreeImage {
 
 // A node handle; handles are never reused within a run.
 using TreeNodeId = std::uint64_t;
+
+// The size of the tree builder's parent table: a category row at this depth
+// or deeper is placed as a row at this depth is (under the nearest shallower
+// row above it) and takes no sub-categories, so no file nests the tree deeper
+// than this + 1 rows. Files in use go to depth 9.
+inline constexpr std::size_t MAX_CATEGORY_DEPTH = 64;
 inline constexpr TreeNodeId NO_TREE_NODE = 0;
 
 struct TreeNode {
@@ -98,8 +104,6 @@ private:
     void Remove(TreeNodeId id);
     void RemoveChildren(TreeNodeId id);
     void InsertCategoryRows(TreeNodeId root, TreeNodeKind kind, CategoryList& rows);
-    void WalkFrom(TreeNodeId id, int depth,
-                  const std::function<void(const TreeNode& node, int depth)>& visit) const;
 
     std::map<TreeNodeId, TreeNode> nodes_;
     std::vector<TreeNodeId> roots_;

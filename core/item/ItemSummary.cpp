@@ -10,6 +10,7 @@
 #include "net/TimeLeft.h"
 #include "net/WorkingFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -26,17 +27,27 @@ struct SavedPart {
     long end = -1;
 };
 
-// The item page's footer: its start marker followed by "<BR>" on the same line.
+// The item page's footer: the first start marker with "<BR>" after it on the
+// same line. One pass: when the first "<BR>" after a marker lies beyond its
+// line, no later marker on that line can have one either, so the search goes
+// on from the next line; the "<BR>" found is kept while markers lie before it.
 long FindFooter(std::string_view page, long from) {
-    for (long at = FindMarker(page, ITEM_PAGE_FOOTER_MARKER, from); at >= 0;
-         at = FindMarker(page, ITEM_PAGE_FOOTER_MARKER, at + 1)) {
-        const std::size_t lineEnd = page.find('\n', static_cast<std::size_t>(at));
-        const std::string_view line =
-            page.substr(static_cast<std::size_t>(at), lineEnd == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : lineEnd - static_cast<std::size_t>(at));
-        if (line.find(ITEM_PAGE_FOOTER_END) != std::string_view::npos)
+    std::size_t nextEnd = std::string_view::npos; // the first "<BR>" at or after the marker
+    bool endSearched = false;
+    for (long at = FindMarker(page, ITEM_PAGE_FOOTER_MARKER, from); at >= 0;) {
+        const std::size_t marker = static_cast<std::size_t>(at);
+        const std::size_t lineEnd = std::min(page.find('\n', marker), page.size());
+        if (!endSearched || (nextEnd != std::string_view::npos && nextEnd < marker)) {
+            nextEnd = page.find(ITEM_PAGE_FOOTER_END, marker);
+            endSearched = true;
+        }
+        if (nextEnd == std::string_view::npos)
+            return -1; // no "<BR>" anywhere after this marker
+        if (nextEnd + ITEM_PAGE_FOOTER_END.size() <= lineEnd)
             return at;
+        if (lineEnd == page.size())
+            return -1;
+        at = FindMarker(page, ITEM_PAGE_FOOTER_MARKER, static_cast<long>(lineEnd + 1));
     }
     return -1;
 }
@@ -110,12 +121,11 @@ std::string EndTimeLine(std::string_view value) {
     const int day = LeadingNumber(after(monthMark, monthUnit));
     const int hour = LeadingNumber(after(dayMark, dayUnit));
     const int minute = LeadingNumber(after(hourMark, hourUnit));
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
-        minute > 59)
+    if (!EndPartsInRange(month, day, hour, minute))
         return {};
 
     const std::time_t endTime = EndTimeFromParts(month, day, hour, minute);
-    if (endTime == static_cast<std::time_t>(-1))
+    if (endTime == INVALID_END_TIME)
         return {};
 
     char line[64];

@@ -3,6 +3,7 @@
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
 #include "listing/PageLink.h"
+#include "listing/RowCut.h"
 #include "net/FetchWait.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
@@ -87,19 +88,22 @@ int SecondaryListLoader::Load() {
     return 1;
 }
 
+// Each row is cut out of the page first (from "\n\n\n\n<tr " to "</tr>\n") and
+// its fields are read inside it, each searched from the previous field's
+// start, so a missing end marker costs no more than its own row. The next row
+// is searched from the row's end; a row without its bid count ends the list.
 void SecondaryListLoader::LoadRows(std::string_view page, long from) {
     int inserted = 0;
+    std::string row;
     for (;;) {
-        const Extracted row = ExtractBetween(page, "\n\n\n\n<tr ", "</tr>\n", from);
-        if (row.offset < 0)
+        from = CutBetween(page, "\n\n\n\n<tr ", "</tr>\n", row, from);
+        if (from < 0)
             break;
-        // Each field is searched from the previous field's start, on the whole page.
-        const Extracted link = ExtractBetween(page, "<font size=\"2\"><a href=\"", "\"", row.offset);
-        const Extracted title = ExtractBetween(page, ">", "</a>", link.offset);
-        const Extracted price = ExtractBetween(page, CELL_START, CELL_END, title.offset);
-        const Extracted endTime = ExtractBetween(page, CELL_START, CELL_END, price.offset);
-        const Extracted bids = ExtractBetween(page, CELL_START, CELL_END, endTime.offset);
-        from = bids.offset;
+        const Extracted link = ExtractBetween(row, "<font size=\"2\"><a href=\"", "\"", 0);
+        const Extracted title = ExtractBetween(row, ">", "</a>", link.offset);
+        const Extracted price = ExtractBetween(row, CELL_START, CELL_END, title.offset);
+        const Extracted endTime = ExtractBetween(row, CELL_START, CELL_END, price.offset);
+        const Extracted bids = ExtractBetween(row, CELL_START, CELL_END, endTime.offset);
 
         // No end time is no time left, rather than a span from a date that never was.
         const std::string timeLeft = endTime.value.empty() ? std::string() : FormatTimeLeft(endTime.value);
@@ -108,7 +112,7 @@ void SecondaryListLoader::LoadRows(std::string_view page, long from) {
         ++inserted;
 
         ports_.pump.PumpOneMessage();
-        if (ports_.progress.CancelRequested())
+        if (bids.offset < 0 || ports_.progress.CancelRequested())
             break;
     }
 }

@@ -40,7 +40,16 @@ bool HasUnitAfterFirstByte(std::string_view cell, std::string_view unit) {
 void SetClock(Clock clock) { gClock = std::move(clock); }
 std::time_t Now() { return gClock ? gClock() : std::time(nullptr); }
 
+bool EndPartsInRange(int month, int day, int hour, int minute) {
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 && minute >= 0 &&
+           minute <= 59;
+}
+
 std::time_t EndTimeFromParts(int month, int day, int hour, int minute) {
+    // A page may write any number where a date part belongs; only a real
+    // month, day, hour and minute reach the calendar arithmetic.
+    if (!EndPartsInRange(month, day, hour, minute))
+        return INVALID_END_TIME;
     const std::time_t now = Now();
     std::tm today{};
     localtime_r(&now, &today);
@@ -64,7 +73,10 @@ std::string FormatTimeLeft(std::string_view endText) {
     const int hour = NumberAfter(endText, spaces == std::string_view::npos ? spaces : spaces + 2);
     const int minute = NumberAfter(endText, colon == std::string_view::npos ? colon : colon + 1);
 
-    const long long minutes = static_cast<long long>(EndTimeFromParts(month, day, hour, minute) - Now()) / 60;
+    const std::time_t end = EndTimeFromParts(month, day, hour, minute);
+    if (end == INVALID_END_TIME)
+        return {}; // no time left, as for a row without an end time
+    const long long minutes = static_cast<long long>(end - Now()) / 60;
     char text[32];
     if (minutes >= MINUTES_PER_DAY)
         std::snprintf(text, sizeof text, "%lld日", minutes / MINUTES_PER_DAY);

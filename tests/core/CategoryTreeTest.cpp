@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +74,77 @@ TEST(CategoryTree, DepthsMakeFoldersAndPlaceRows) {
             EXPECT_EQ(primary[i].IsFolder, i + 1 < primary.size() && primary[i + 1].Level > primary[i].Level)
                 << c.name << " row " << i;
     }
+}
+
+// Runs work on a thread with a stack of the given size and waits for it: a
+// recursion bounded by the input overflows it long before the 8 MB a Linux
+// main thread has (the product's Windows threads have 1 MB).
+void RunOnSmallStack(std::size_t stackBytes, const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+    pthread_t thread;
+    auto call = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, call, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// Issue 7, fault 4: a "category.lst" whose rows each go one level deeper
+// nested every row under the previous one, and the walk and the removal
+// recursed once per level (a 1 MB stack overflowed from about 13,000 rows).
+TEST(CategoryTree, AFileOfEverDeeperRowsBuildsWalksAndRebuildsOnASmallStack) {
+    TempDir dir;
+    constexpr int ROWS = 30000;
+    std::string file;
+    for (int row = 0; row < ROWS; ++row)
+        file += "/c" + std::to_string(row) + "\tc" + std::to_string(row) + "\t" + std::to_string(row) + "\n";
+    test::WriteFileBytes(dir / "category.lst", file);
+
+    std::size_t nodes = 0;
+    int deepest = 0;
+    std::vector<int> depthOfRow(ROWS, -1);
+    RunOnSmallStack(256 * 1024, [&] {
+        CategoryList primary = LoadCategoryList(dir / "category.lst");
+        CategoryTree tree;
+        tree.BuildCategoryTree(primary, dir / "none.lst");
+        tree.Walk([&](const TreeNode& node, int depth) {
+            ++nodes;
+            deepest = std::max(deepest, depth);
+            if (node.kind == TreeNodeKind::PrimaryCategory)
+                depthOfRow[node.index] = depth;
+        });
+        tree.BuildCategoryTree(primary, dir / "none.lst"); // removes the deep sub-tree
+        CategoryList none;
+        tree.BuildCategoryTree(none, dir / "none.lst");
+    });
+
+    // Two fixed roots, the site root with its five my-auction nodes, every
+    // row, the secondary root.
+    EXPECT_EQ(nodes, 2u + 6u + ROWS + 1u);
+    // Rows nest down to the parent table's size; deeper rows go under the
+    // deepest parent there is, as a gap in the depths does.
+    for (int row = 0; row < ROWS; ++row)
+        ASSERT_EQ(depthOfRow[row], 1 + std::min<int>(row, MAX_CATEGORY_DEPTH)) << row;
+    EXPECT_EQ(deepest, 1 + static_cast<int>(MAX_CATEGORY_DEPTH));
+}
+
+TEST(CategoryTree, RowsAtAndBeyondTheTablesDepthAreSiblings) {
+    const int cap = static_cast<int>(MAX_CATEGORY_DEPTH);
+    CategoryList rows = Rows({{"A", cap - 1}, {"B", cap}, {"C", cap + 1}, {"D", cap + 900}, {"E", cap}});
+    TempDir dir;
+    CategoryTree tree;
+    tree.BuildCategoryTree(rows, dir / "none.lst");
+    std::vector<std::pair<std::string, int>> seen;
+    tree.Walk([&](const TreeNode& node, int depth) {
+        if (node.kind == TreeNodeKind::PrimaryCategory)
+            seen.emplace_back(node.text, depth);
+    });
+    // A is under the root (the gap rule); B to E all go under A.
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 2}, {"C", 2}, {"D", 2}, {"E", 2}}));
 }
 
 TEST(CategoryTree, SecondaryRowsAreReadAgainOnEveryBuild) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace kelo {
 namespace {
@@ -166,6 +167,60 @@ TEST_F(ItemSummaryTest, FailuresAreReportedAndLeaveTheFieldsAlone) {
     EXPECT_EQ(bar.SummaryFields().end, before.end);
     EXPECT_EQ(bar.SummaryFields().price, before.price);
     EXPECT_EQ(bar.summariesShown, 1);
+}
+
+// The footer is the first "<HR><SMALL>" with "<BR>" after it on its own line.
+TEST_F(ItemSummaryTest, TheFooterIsTheFirstMarkerWithALineBreakTagOnItsLine) {
+    struct Case {
+        const char* name;
+        std::string footer;
+        std::string partAfterItem; // what the saved part holds after ITEM_PART
+    };
+    const std::string real = "<HR><SMALL>Copyright<BR>\n";
+    const Case cases[] = {
+        {"a tag on the next line does not count", "<HR><SMALL>a\n<BR>\n" + real, "<HR><SMALL>a\n<BR>\n"},
+        {"markers without the tag before it on the line", "<HR><SMALL>x<HR><SMALL>y<BR>\n", ""},
+        {"a marker after the tag on its line is passed over", "<BR><HR><SMALL>z\n" + real, "<BR><HR><SMALL>z\n"},
+        {"the tag ends the page's last line", "<HR><SMALL>end<BR>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemRows rows;
+        rows.footer = c.footer;
+        Serve("/jp/auction/x123", ItemPage(rows));
+        const std::string path = ShowItemSummaryUrl(ITEM_URL, bar);
+        ASSERT_EQ(path, CacheFile());
+        EXPECT_EQ(test::ReadFileBytes(path), ITEM_PART + c.partAfterItem);
+    }
+
+    ItemRows noTag;
+    noTag.footer = "<HR><SMALL>a\n<HR><SMALL>b\n<BR";
+    Serve("/jp/auction/x123", ItemPage(noTag));
+    EXPECT_EQ(ShowItemSummaryUrl(ITEM_URL, bar), "");
+}
+
+// Issue 7, fault 2: many "<HR><SMALL>" on one long line without "<BR>" after
+// them made every occurrence scan to the line's end again (1 MB: 43 s).
+TEST_F(ItemSummaryTest, ManyFooterMarkersOnOneLongLineAreOnePass) {
+    std::string junk;
+    while (junk.size() < (1u << 20))
+        junk += "<HR><SMALL>";
+    for (const bool tagLater : {true, false}) {
+        SCOPED_TRACE(tagLater ? "the real footer on a later line" : "no footer at all");
+        ItemRows rows;
+        rows.footer = junk + "\n" + (tagLater ? "<HR><SMALL>(C)<BR>\n" : "");
+        Serve("/jp/auction/x123", ItemPage(rows));
+
+        const auto start = std::chrono::steady_clock::now();
+        const std::string path = ShowItemSummaryUrl(ITEM_URL, bar);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        EXPECT_LT(seconds, 3.0);
+        if (tagLater)
+            EXPECT_EQ(test::ReadFileBytes(path), ITEM_PART + junk + "\n");
+        else
+            EXPECT_EQ(path, "");
+    }
 }
 
 TEST_F(ItemSummaryTest, CacheFileThatCannotBeWrittenGivesNoPath) {

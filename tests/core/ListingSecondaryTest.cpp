@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 namespace kelo {
 namespace {
@@ -123,6 +124,81 @@ TEST_F(ListingSecondaryTest, CancelStopsAfterTheCurrentRow) {
 
     EXPECT_EQ(h.Titles(), (std::vector<std::string>{"一", "二"}));
     EXPECT_FALSE(h.progress.IsOpen());
+}
+
+// Issue 7, fault 1 through the loader: the end cell's month at the 32-bit
+// minimum gives the row no time left, like an empty end cell.
+TEST_F(ListingSecondaryTest, AnEndCellWithAnImpossibleMonthGivesNoTimeLeft) {
+    h.server.SetPage(SOREL, PATH,
+                     SorelPage(SorelRow("/i/1", "一", "1円", "-2147483648/23  22:33", "0") +
+                               SorelRow("/i/2", "二", "1円", "5/23  99:33", "0")));
+
+    EXPECT_EQ(LoadSecondaryList(h.ports(), PATH, 0), 1);
+
+    ASSERT_EQ(h.list.RowCount(), 2);
+    EXPECT_EQ(h.list.Row(0).timeLeft, "");
+    EXPECT_EQ(h.list.Row(1).timeLeft, "");
+}
+
+// Seconds a load takes; the hostile pages below took seconds (and gigabytes)
+// when each field was searched and copied from the whole page.
+template <typename Load> double SecondsOf(Load load) {
+    const auto start = std::chrono::steady_clock::now();
+    load();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Issue 7, fault 3: with "</a>" only at the end of a 1 MB page every row's
+// title ran to it (15 s, 3.2 GB). Each row is now read inside itself.
+TEST_F(ListingSecondaryTest, ATitleEndOnlyAtThePageEndStaysInItsRow) {
+    std::string rows;
+    const std::string row = "\n\n\n\n<tr bgcolor=\"#ffffff\">\n<td><font size=\"2\"><a href=\"/i/1\">t</font></td>\n"
+                            "<td><font size=\"2\">1円</font></td>\n<td><font size=\"2\"></font></td>\n"
+                            "<td><font size=\"2\">0</font></td>\n</tr>\n";
+    while (rows.size() < (1u << 20))
+        rows += row;
+    h.server.SetPage(SOREL, PATH, SorelPage(rows + "</a>"));
+
+    const double seconds = SecondsOf([this] { EXPECT_EQ(LoadSecondaryList(h.ports(), PATH, 0), 1); });
+
+    EXPECT_LT(seconds, 3.0);
+    ASSERT_GE(h.list.RowCount(), 1);
+    EXPECT_EQ(h.list.Row(0).title, ""); // no "</a>" in the row: no title, no later field
+    EXPECT_EQ(h.list.RowCount(), 1);   // and a row without its bid count ends the list
+}
+
+// Issue 7, fault 3: with "</tr>\n" only at the end every row was copied to the
+// end of the page (3.4 s). The first row now runs to that end, once.
+TEST_F(ListingSecondaryTest, ARowEndOnlyAtThePageEndIsCutOnce) {
+    std::string rows;
+    int count = 0;
+    while (rows.size() < (1u << 20)) {
+        std::string row = SorelRow("/i/" + std::to_string(count), "品" + std::to_string(count), "1円", "", "0");
+        row.resize(row.size() - std::string("</tr>\n").size());
+        rows += row;
+        ++count;
+    }
+    h.server.SetPage(SOREL, PATH, SorelPage(rows + "</tr>\n"));
+
+    const double seconds = SecondsOf([this] { EXPECT_EQ(LoadSecondaryList(h.ports(), PATH, 0), 1); });
+
+    EXPECT_LT(seconds, 3.0);
+    EXPECT_EQ(h.Titles(), std::vector<std::string>{"品0"});
+}
+
+// A well-formed page reads the same whatever surrounds its rows: rows right
+// after one another, a row end directly followed by the next row's start.
+TEST_F(ListingSecondaryTest, RowsSharingALineFeedAreAllRead) {
+    std::string rows = SorelRow("/i/1", "一", "1円", "", "1");
+    // "</tr>\n" lends its line feed to the next row's "\n\n\n\n<tr ".
+    rows += "\n\n\n<tr x>\n<td><font size=\"2\"><a href=\"/i/2\">二</a></font></td>\n"
+            "<td><font size=\"2\">2円</font></td>\n<td><font size=\"2\"></font></td>\n"
+            "<td><font size=\"2\">2</font></td>\n</tr>\n";
+    h.server.SetPage(SOREL, PATH, SorelPage(rows));
+
+    EXPECT_EQ(LoadSecondaryList(h.ports(), PATH, 0), 1);
+
+    EXPECT_EQ(h.Titles(), (std::vector<std::string>{"一", "二"}));
 }
 
 TEST_F(ListingSecondaryTest, FailuresReportTheirCode) {

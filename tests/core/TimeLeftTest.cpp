@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 namespace kelo {
@@ -46,6 +47,30 @@ TEST_F(TimeLeftTest, JanuaryEndSeenInDecemberIsNextYear) {
     EXPECT_EQ(FormatTimeLeft("1/1  0:00"), "17日");
     EXPECT_EQ(EndTimeFromParts(1, 5, 0, 0), LocalTime(2027, 1, 5, 0, 0));
     EXPECT_EQ(EndTimeFromParts(12, 31, 0, 0), LocalTime(2026, 12, 31, 0, 0));
+}
+
+// Issue 7, fault 1: a Sorel end cell starting with a number at or below the
+// 32-bit minimum reached the month arithmetic (month - 1 overflowed); day,
+// hour and minute reached mktime unchecked. Now they give no time left.
+TEST_F(TimeLeftTest, OutOfRangeDatePartsGiveNoTimeLeft) {
+    SeenAt(LocalTime(2026, 5, 20, 12, 0));
+    const char* ends[] = {
+        "-2147483648/23  22:33", "-2147483649/23  22:33", "2147483647/23  22:33", "99999999999/1  0:00",
+        "0/23  22:33",           "13/1  0:00",            "5/0  12:00",           "5/32  12:00",
+        "5/21  24:00",           "5/21  -1:00",           "5/21  12:60",          "5/21  12:-2147483648",
+        "5/-2147483648  12:00",  "5/21  2147483647:00",
+    };
+    for (const char* end : ends)
+        EXPECT_EQ(FormatTimeLeft(end), "") << end;
+
+    EXPECT_EQ(EndTimeFromParts(INT_MIN, 23, 22, 33), INVALID_END_TIME);
+    EXPECT_EQ(EndTimeFromParts(INT_MAX, 1, 0, 0), INVALID_END_TIME);
+    EXPECT_EQ(EndTimeFromParts(5, INT_MIN, 0, 0), INVALID_END_TIME);
+    EXPECT_EQ(EndTimeFromParts(5, 21, INT_MAX, 0), INVALID_END_TIME);
+    EXPECT_EQ(EndTimeFromParts(5, 21, 0, INT_MIN), INVALID_END_TIME);
+    // The edges of the ranges still make dates.
+    EXPECT_EQ(EndTimeFromParts(12, 31, 23, 59), LocalTime(2026, 12, 31, 23, 59));
+    EXPECT_EQ(FormatTimeLeft("5/21  0:00"), "12時間");
 }
 
 TEST_F(TimeLeftTest, SummaryLabelUsesHoursUntilUnderAnHour) {
