@@ -111,6 +111,8 @@ CookieBridge::CookieBridge(QWebEngineCookieStore* store, QObject* parent)
     SyncFromSharedFile();
 }
 
+CookieBridge::~CookieBridge() { FlushRemovals(); }
+
 void CookieBridge::WatchFolderOf(const std::string& file) {
     if (!watcher_->directories().isEmpty())
         watcher_->removePaths(watcher_->directories());

@@ -27,6 +27,8 @@ class CookieBridge : public QObject {
 
 public:
     explicit CookieBridge(QWebEngineCookieStore* store, QObject* parent = nullptr);
+    // Writes the drops still waiting for their turn.
+    ~CookieBridge() override;
 
     // Brings the file's changes into the engine when the file changed since
     // the last look (a stat when it did not). The engine takes cookies

@@ -79,27 +79,10 @@ QUrl AddressUrl(std::string_view text) {
 } // namespace
 
 KeloHtmlView::KeloHtmlView(QWidget* parent) : QWidget(parent) {
-    // Off the record: the engine keeps no cookie store of its own on disk,
-    // so the shared file is the only one and the two cannot disagree after
-    // a restart.
-    profile_ = new QWebEngineProfile(this);
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    // The saved item parts are Shift_JIS without a charset of their own.
-    profile_->settings()->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
-
     view_ = new PaneWebView(this);
-    view_->setPage(new QWebEnginePage(profile_, view_));
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &KeloHtmlView::ShowContextMenu);
     connect(view_, &QWebEngineView::loadFinished, this, &KeloHtmlView::pageLoaded);
-
-    QWebEnginePage* page = view_->page();
-    page->action(QWebEnginePage::Back)->setText(QStringLiteral("戻る"));
-    page->action(QWebEnginePage::Forward)->setText(QStringLiteral("進む"));
-    page->action(QWebEnginePage::Reload)->setText(QStringLiteral("再読み込み"));
-    page->action(QWebEnginePage::Copy)->setText(QStringLiteral("コピー"));
-    page->action(QWebEnginePage::SelectAll)->setText(QStringLiteral("すべて選択"));
-    page->action(QWebEnginePage::CopyLinkToClipboard)->setText(QStringLiteral("リンクのアドレスをコピー"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,23 +92,60 @@ KeloHtmlView::KeloHtmlView(QWidget* parent) : QWidget(parent) {
     cookieWait_ = new QTimer(this);
     cookieWait_->setSingleShot(true);
     cookieWait_->setInterval(COOKIE_WAIT_MS);
-    cookies_ = new CookieBridge(profile_->cookieStore(), this);
-    connect(cookies_, &CookieBridge::settled, this, &KeloHtmlView::RunPendingNavigation);
     connect(cookieWait_, &QTimer::timeout, this, [this] {
         cookies_->StopWaiting();
         RunPendingNavigation();
     });
+
+    ApplyProxySettings(Profile());
+    StartEngine();
 }
 
-// The page must go before its profile, and the bridge before the profile's
-// cookie store.
 KeloHtmlView::~KeloHtmlView() {
     delete view_;
-    delete cookies_;
-    delete profile_;
+    view_ = nullptr;
+    StopEngine();
 }
 
-void KeloHtmlView::ApplyProxySettingsBeforeStart(SettingsStore& store) {
+// A profile reads the application proxy when it is made; a running one
+// notices a change only at a request and takes it for the requests after
+// that one. A fresh profile is the one way to have the very next page go
+// through the new proxy.
+void KeloHtmlView::StartEngine() {
+    engineProxy_ = QNetworkProxy::applicationProxy();
+    // Off the record: the engine keeps no cookie store of its own on disk,
+    // so the shared file is the only one and the two cannot disagree after
+    // a restart. A new profile takes every cookie from the file.
+    profile_ = new QWebEngineProfile(this);
+    // The saved item parts are Shift_JIS without a charset of their own.
+    profile_->settings()->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
+
+    // The pane owns it: the view deletes a page of its own when it is given another.
+    page_ = new QWebEnginePage(profile_, this);
+    page_->action(QWebEnginePage::Back)->setText(QStringLiteral("戻る"));
+    page_->action(QWebEnginePage::Forward)->setText(QStringLiteral("進む"));
+    page_->action(QWebEnginePage::Reload)->setText(QStringLiteral("再読み込み"));
+    page_->action(QWebEnginePage::Copy)->setText(QStringLiteral("コピー"));
+    page_->action(QWebEnginePage::SelectAll)->setText(QStringLiteral("すべて選択"));
+    page_->action(QWebEnginePage::CopyLinkToClipboard)->setText(QStringLiteral("リンクのアドレスをコピー"));
+    view_->setPage(page_);
+
+    cookies_ = new CookieBridge(profile_->cookieStore(), this);
+    connect(cookies_, &CookieBridge::settled, this, &KeloHtmlView::RunPendingNavigation);
+}
+
+// The page must go before its profile, and the bridge (which writes what it
+// still holds) before the profile's cookie store.
+void KeloHtmlView::StopEngine() {
+    delete page_;
+    page_ = nullptr;
+    delete cookies_;
+    cookies_ = nullptr;
+    delete profile_;
+    profile_ = nullptr;
+}
+
+void KeloHtmlView::ApplyProxySettings(SettingsStore& store) {
     if (LeadingNumber(ReadStringSetting(store, Setting::ProxySwitch)) != 1) {
         // The system's own settings, as for the fetch without a proxy.
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
@@ -184,8 +204,19 @@ bool KeloHtmlView::HasFocusWithin() const {
 }
 
 // The shared file may have changed since the last page (kelo-cli signing
-// in); its cookies must be in the engine before the request leaves.
+// in); its cookies must be in the engine before the request leaves. The
+// proxy is read at the moment of use, as the fetch reads it.
 void KeloHtmlView::Navigate(std::function<void()> load) {
+    ApplyProxySettings(Profile());
+    if (QNetworkProxy::applicationProxy() != engineProxy_) {
+        QWebEnginePage* old = page_;
+        QWebEngineProfile* oldProfile = profile_;
+        CookieBridge* oldCookies = cookies_;
+        StartEngine();
+        delete old;
+        delete oldCookies;
+        delete oldProfile;
+    }
     pendingLoad_ = std::move(load);
     cookies_->SyncFromSharedFile();
     if (cookies_->Settled())
@@ -205,7 +236,7 @@ void KeloHtmlView::RunPendingNavigation() {
 
 QMenu* KeloHtmlView::CreateContextMenu() {
     auto* menu = new QMenu(this);
-    QWebEnginePage* page = view_->page();
+    QWebEnginePage* page = page_;
     menu->addAction(page->action(QWebEnginePage::Back));
     menu->addAction(page->action(QWebEnginePage::Forward));
     menu->addAction(page->action(QWebEnginePage::Reload));
@@ -218,7 +249,7 @@ QMenu* KeloHtmlView::CreateContextMenu() {
     menu->addSeparator();
     for (const MenuEntry& entry : PANE_MENU) {
         QAction* action = menu->addAction(QString::fromUtf8(entry.text));
-        action->setData(entry.id);
+        action->setProperty(COMMAND_PROPERTY, entry.id);
         action->setEnabled(false);
     }
     return menu;

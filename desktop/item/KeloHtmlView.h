@@ -6,6 +6,7 @@
 
 #include "item/Browser.h"
 
+#include <QNetworkProxy>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +15,7 @@
 class QMenu;
 class QPoint;
 class QTimer;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -39,14 +41,21 @@ public:
     static constexpr int MENU_MAIL_FRIEND = 115;
     static constexpr int MENU_IGNORE_LIST = 114;
 
+    // The property that carries an entry's command number on its action.
+    static constexpr const char* COMMAND_PROPERTY = "keloCommand";
+
     static constexpr const char* START_PAGE_NAME = "welcome.htm";
 
     explicit KeloHtmlView(QWidget* parent = nullptr);
     ~KeloHtmlView() override;
 
-    // The engine reads the application proxy once, when it starts: call this
-    // before the first web view or profile of the process is created.
-    static void ApplyProxySettingsBeforeStart(SettingsStore& store);
+    // Points the engine at the proxy of the settings (or the system's own
+    // settings when the proxy is off), as the fetch uses it. The pane reads
+    // the settings again before each page and follows a change at once; the
+    // start-up calls this before the first web view or profile of the
+    // process exists, for any other page of the engine.
+    static void ApplyProxySettings(SettingsStore& store);
+    static void ApplyProxySettingsBeforeStart(SettingsStore& store) { ApplyProxySettings(store); }
 
     // A saved page's local path or an address; an empty text does nothing.
     void ShowInBrowser(std::string_view pathOrUrl) override;
@@ -67,12 +76,16 @@ signals:
     void pageLoaded(bool ok);
 
 private:
+    void StartEngine();
+    void StopEngine();
     void Navigate(std::function<void()> load);
     void RunPendingNavigation();
     void ShowContextMenu(const QPoint& position);
 
-    QWebEngineProfile* profile_ = nullptr;
     QWebEngineView* view_ = nullptr;
+    QWebEngineProfile* profile_ = nullptr;
+    QWebEnginePage* page_ = nullptr;
+    QNetworkProxy engineProxy_;
     CookieBridge* cookies_ = nullptr;
     QTimer* cookieWait_ = nullptr;
     std::function<void()> pendingLoad_;
