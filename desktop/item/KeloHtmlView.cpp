@@ -145,16 +145,29 @@ void KeloHtmlView::StopEngine() {
     profile_ = nullptr;
 }
 
+// The new page takes the view before the old one goes, so that the view is
+// never without a page (it would make one of the default profile).
+void KeloHtmlView::RestartEngine() {
+    QWebEnginePage* oldPage = page_;
+    CookieBridge* oldCookies = cookies_;
+    QWebEngineProfile* oldProfile = profile_;
+    StartEngine();
+    delete oldPage;
+    delete oldCookies;
+    delete oldProfile;
+}
+
 void KeloHtmlView::ApplyProxySettings(SettingsStore& store) {
     if (LeadingNumber(ReadStringSetting(store, Setting::ProxySwitch)) != 1) {
         // The system's own settings, as for the fetch without a proxy.
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
         return;
     }
+    // A port out of range must not wrap round to some other port.
     const int port = LeadingNumber(ReadStringSetting(store, Setting::ProxyPort));
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy,
                                                      FromSjis(ReadStringSetting(store, Setting::ProxyAddress)),
-                                                     static_cast<quint16>(port)));
+                                                     port >= 1 && port <= 65535 ? static_cast<quint16>(port) : 0));
 }
 
 void KeloHtmlView::ShowInBrowser(std::string_view pathOrUrl) {
@@ -208,15 +221,8 @@ bool KeloHtmlView::HasFocusWithin() const {
 // proxy is read at the moment of use, as the fetch reads it.
 void KeloHtmlView::Navigate(std::function<void()> load) {
     ApplyProxySettings(Profile());
-    if (QNetworkProxy::applicationProxy() != engineProxy_) {
-        QWebEnginePage* old = page_;
-        QWebEngineProfile* oldProfile = profile_;
-        CookieBridge* oldCookies = cookies_;
-        StartEngine();
-        delete old;
-        delete oldCookies;
-        delete oldProfile;
-    }
+    if (QNetworkProxy::applicationProxy() != engineProxy_)
+        RestartEngine();
     pendingLoad_ = std::move(load);
     cookies_->SyncFromSharedFile();
     if (cookies_->Settled())

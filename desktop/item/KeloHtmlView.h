@@ -49,12 +49,13 @@ public:
     explicit KeloHtmlView(QWidget* parent = nullptr);
     ~KeloHtmlView() override;
 
-    // Points the engine at the proxy of the settings (or the system's own
-    // settings when the proxy is off), as the fetch uses it. The pane reads
-    // the settings again before each page and follows a change at once; the
-    // start-up calls this before the first web view or profile of the
-    // process exists, for any other page of the engine.
+    // Points the engine's requests at the proxy of the settings (or at the
+    // system's own settings when the proxy is off), as the fetch does. The
+    // pane calls it before each page and follows a change from the very next
+    // page on. Start-up calls it once before the first web view of the
+    // process is made, so that every view starts with the right proxy.
     static void ApplyProxySettings(SettingsStore& store);
+    // The start-up's name for the same call.
     static void ApplyProxySettingsBeforeStart(SettingsStore& store) { ApplyProxySettings(store); }
 
     // A saved page's local path or an address; an empty text does nothing.
@@ -78,6 +79,7 @@ signals:
 private:
     void StartEngine();
     void StopEngine();
+    void RestartEngine();
     void Navigate(std::function<void()> load);
     void RunPendingNavigation();
     void ShowContextMenu(const QPoint& position);
