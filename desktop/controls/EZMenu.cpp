@@ -28,7 +28,7 @@ void DrawRaisedFrame(QPainter& painter, const QRect& frame, const QPalette& pale
 } // namespace
 
 EZMenu::EZMenu(int sideBarWidth, int iconSize, QWidget* owner)
-    : QWidget(owner, Qt::Popup), sideBarWidth_(qMax(0, sideBarWidth)), iconSize_(qMax(0, iconSize)), owner_(owner) {
+    : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint), sideBarWidth_(qMax(0, sideBarWidth)), iconSize_(qMax(0, iconSize)), owner_(owner) {
     setObjectName(QStringLiteral("ezMenu"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
