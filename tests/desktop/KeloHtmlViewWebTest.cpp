@@ -132,6 +132,10 @@ private slots:
         QCOMPARE(Evaluate(*pane, QStringLiteral("document.querySelector('a.button').href")).toString(),
                  QStringLiteral("http://login.vanto.test/jp/signin"));
         Screenshot(*pane, "browser-start-page");
+        // About the pane's size in a main window at its first start.
+        pane->resize(470, 330);
+        Screenshot(*pane, "browser-start-page-narrow");
+        pane->resize(900, 620);
 
         // An empty text (the item summary's failure) leaves the page alone.
         QSignalSpy started(pane->View()->page(), &QWebEnginePage::loadStarted);
