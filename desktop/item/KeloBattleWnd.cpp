@@ -20,10 +20,12 @@ KeloBattleWnd::KeloBattleWnd() : QMainWindow(nullptr) {
     list_->setUniformRowHeights(true);
     list_->setHeaderLabels({QString(), QStringLiteral("商品名"), QStringLiteral("現在価格"), QStringLiteral("入札"),
                             QStringLiteral("残り時間")});
-    list_->header()->resizeSection(0, 20);
-    list_->header()->resizeSection(1, 90);
+    // Narrow enough that all five columns fit the window's 240 pixels.
+    const int widths[] = {20, 76, 50, 30};
+    for (int column = 0; column < 4; ++column)
+        list_->header()->resizeSection(column, widths[column]);
     setCentralWidget(list_);
-    statusBar()->setSizeGripEnabled(true);
+    statusBar();
 }
 
 KeloBattleWnd* KeloBattleWnd::Open() {

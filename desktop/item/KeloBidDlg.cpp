@@ -57,9 +57,9 @@ KeloBidDlg::KeloBidDlg(QWidget* owner) : QDialog(owner) {
     AddLabel(this, QStringLiteral("個数"), DialogRect(7, 43, 40, 10));
     quantity_ = AddField(this, "bidQuantity", DialogRect(50, 41, 40, 12), Qt::AlignRight);
     notify_ = new QCheckBox(QStringLiteral("高値更新時の通知"), this);
-    notify_->setGeometry(DialogRect(150, 42, 75, 10));
+    notify_->setGeometry(DialogRect(100, 42, 94, 10));
     addFavorite_ = new QCheckBox(QStringLiteral("お気に入りに追加"), this);
-    addFavorite_->setGeometry(DialogRect(228, 42, 70, 10));
+    addFavorite_->setGeometry(DialogRect(198, 42, 96, 10));
     // Neither is offered by the bid exchange; they show what is not there yet.
     notify_->setEnabled(false);
     addFavorite_->setEnabled(false);
@@ -90,10 +90,7 @@ bool KeloBidDlg::ShowBidDialog(BidEntry& entry) {
     amount_->setText(FromSjis(entry.amount));
     password_->setText(FromSjis(entry.password));
     quantity_->setText(FromSjis(entry.quantity));
-    // Set without the typing limit, so that OK can refuse what is too long.
-    comment_->setMaxLength(32767);
-    comment_->setText(FromSjis(entry.comment));
-    comment_->setMaxLength(std::max(COMMENT_LIMIT, static_cast<int>(comment_->text().size())));
+    SetLimitedText(comment_, COMMENT_LIMIT, FromSjis(entry.comment));
     refusal_->clear();
     amount_->setFocus();
     if (exec() != QDialog::Accepted)

@@ -46,9 +46,7 @@ KeloQuestionDlg::KeloQuestionDlg(QWidget* owner) : QDialog(owner) {
 
 bool KeloQuestionDlg::ShowQuestion(std::string_view title, std::string& question) {
     title_->setText(FromSjis(title));
-    question_->setMaxLength(32767);
-    question_->setText(FromSjis(question));
-    question_->setMaxLength(std::max(QUESTION_LIMIT, static_cast<int>(question_->text().size())));
+    SetLimitedText(question_, QUESTION_LIMIT, FromSjis(question));
     question_->setFocus();
     if (exec() != QDialog::Accepted)
         return false;
