@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPainter>
 
 namespace kelo::desktop {
 namespace {
@@ -68,6 +69,18 @@ KeloToolBar::KeloToolBar(QWidget* parent) : QToolBar(parent) {
             slots_.push_back(button);
         }
     }
+}
+
+// One flat face in the button colour, the keyword box's slot included, with
+// an etched line under it: a styled gradient would show the slot as a patch.
+void KeloToolBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    const int bottom = height() - 1;
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(0, bottom - 1, width() - 1, bottom - 1);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, bottom, width() - 1, bottom);
 }
 
 QRect KeloToolBar::SlotRect(int slot) const {

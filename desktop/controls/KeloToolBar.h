@@ -38,6 +38,9 @@ public:
 signals:
     void commandTriggered(int id);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     std::vector<QWidget*> slots_;
     QComboBox* keywordBox_ = nullptr;
