@@ -1,6 +1,10 @@
-#include <QApplication>
+// kelo: the desktop application.
+
+#include "app/KeloApp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    kelo::desktop::KeloApp app(argc, argv);
+    if (!app.InitInstance())
+        return 1;
+    return app.exec();
 }

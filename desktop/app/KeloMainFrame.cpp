@@ -1,0 +1,468 @@
+#include "app/KeloMainFrame.h"
+
+#include "app/AboutBox.h"
+#include "app/Artwork.h"
+#include "app/CommandIds.h"
+#include "app/DesktopFetchWait.h"
+#include "app/DesktopText.h"
+#include "app/KeloCommands.h"
+#include "app/KeloRightPaneFrame.h"
+#include "base/SettingsTable.h"
+#include "collections/KeloCategoryView.h"
+#include "controls/EZMenu.h"
+#include "controls/FlatButton.h"
+#include "controls/KeloToolBar.h"
+#include "controls/KeloView.h"
+#include "item/ItemCommands.h"
+#include "item/KeloHtmlView.h"
+#include "listing/KeloDataView.h"
+#include "listing/KeloProgressDialog.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTreeView>
+#include <QTableView>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <array>
+
+namespace kelo::desktop {
+namespace {
+
+// Commands that reach a handler. Everything else is shown unavailable; the
+// dialogs' commands join this list as their dialogs arrive.
+constexpr std::array HANDLED_COMMANDS{
+    ID_APP_EXIT,          ID_CATEGORY_UPDATE,   ID_APP_ABOUT,        ID_TOOL_FAVORITES,
+    ID_SAMPLE_ROWS,       ID_SEARCH_TARGET_MENU, ID_EMPTY_111,       ID_EMPTY_112,
+    ID_BUTTON_DETAILS,    ID_BUTTON_BID_RECORD, ID_BUTTON_QANDA,     ID_BUTTON_REFRESH,
+    ID_DELETE_FAVORITE,   ID_NEXT_PANE,         ID_PREV_PANE,
+};
+
+// The panes F6 walks through, in the order of the window.
+enum PaneOrder { PANE_TREE, PANE_LIST, PANE_BUTTON_BAR, PANE_BROWSER, PANE_COUNT };
+
+// How many windows above the focus the item commands look at for the
+// browser pane or the button bar.
+constexpr int FOCUS_OWNER_STEPS = 5;
+
+} // namespace
+
+KeloMainFrame::KeloMainFrame(QWidget* parent) : QMainWindow(parent), messageBox_(this) {
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowTitle(QStringLiteral("Kelo"));
+    setWindowIcon(ArtworkIcon(QStringLiteral("app-icon")));
+    SetMessageBoxPort(messageBox_);
+    ApplyStoredPlacement();
+
+    BuildStatusBar();
+    BuildPanes();
+    BuildToolBar();
+    progress_ = new KeloProgressDialog(this);
+    commands_ = std::make_unique<KeloCommands>(
+        KeloPorts{*DataView(), *progress_, pump_, *HtmlView(), *ButtonBarView()});
+    fetchWait_ = std::make_unique<DesktopFetchWait>(*this, *statusBar());
+    BuildMenus();
+    ConnectPanes();
+}
+
+KeloMainFrame::~KeloMainFrame() {
+    fetchWait_.reset();
+    ResetMessageBoxPort();
+}
+
+void KeloMainFrame::OnInitialUpdate() {
+    commands_->OnInitialUpdate();
+    categoryView_->Attach(commands_->Tree());
+    categoryView_->Refresh();
+    RefreshFavoritesMenu();
+    HtmlView()->OpenStartPage();
+}
+
+KeloDataView* KeloMainFrame::DataView() const { return rightPane_->DataView(); }
+KeloView* KeloMainFrame::ButtonBarView() const { return rightPane_->ButtonBarView(); }
+KeloHtmlView* KeloMainFrame::HtmlView() const { return rightPane_->HtmlView(); }
+QComboBox* KeloMainFrame::KeywordBox() const { return toolBar_->KeywordBox(); }
+
+// ---------------------------------------------------------------------------
+// Building the window
+
+void KeloMainFrame::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    messagePane_ = new QLabel(QStringLiteral("ﾚﾃﾞｨ"), bar);
+    messagePane_->setObjectName(QStringLiteral("messagePane"));
+    bar->addWidget(messagePane_, 1);
+    // The framework's indicators: shown as a status bar shows them while
+    // their keys are off, which is all a portable window can know of them.
+    for (const QString& indicator : {QStringLiteral("ｶﾅ"), QStringLiteral("CAP"), QStringLiteral("NUM"),
+                                     QStringLiteral("SCRL")}) {
+        auto* label = new QLabel(indicator, bar);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 10);
+        label->setEnabled(false);
+        bar->addPermanentWidget(label);
+    }
+    // A menu item's prompt replaces "ﾚﾃﾞｨ" while the item is highlighted.
+    connect(bar, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        messagePane_->setText(message.isEmpty() ? QStringLiteral("ﾚﾃﾞｨ") : message);
+    });
+}
+
+void KeloMainFrame::BuildPanes() {
+    outer_ = new QSplitter(Qt::Horizontal, this);
+    outer_->setObjectName(QStringLiteral("outerSplitter"));
+    outer_->setChildrenCollapsible(false);
+    categoryView_ = new KeloCategoryView(outer_);
+    rightPane_ = new KeloRightPaneFrame(outer_);
+    outer_->addWidget(categoryView_);
+    outer_->addWidget(rightPane_);
+    // The tree keeps its width when the window grows.
+    outer_->setStretchFactor(0, 0);
+    outer_->setStretchFactor(1, 1);
+    outer_->setSizes({TREE_WIDTH, std::max(1, width() - TREE_WIDTH)});
+    setCentralWidget(outer_);
+}
+
+void KeloMainFrame::BuildToolBar() {
+    toolBar_ = new KeloToolBar(this);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    connect(toolBar_, &KeloToolBar::commandTriggered, this, &KeloMainFrame::OnCommand);
+    for (int id : {ID_TOOL_FAVORITES, ID_SAMPLE_ROWS, ID_BID, ID_SEARCH_TARGET_MENU})
+        toolBar_->SetCommandEnabled(id, HasHandler(id));
+}
+
+QAction* KeloMainFrame::AddCommand(QMenu* menu, int id, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setData(id);
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    return action;
+}
+
+void KeloMainFrame::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    AddCommand(file, ID_APP_EXIT, QStringLiteral("終了(&X)"))
+        ->setStatusTip(QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝを終了します"));
+
+    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
+    AddCommand(edit, ID_CATEGORY_UPDATE, QStringLiteral("ｶﾃｺﾞﾘﾘｽﾄ更新"));
+    edit->addSeparator();
+    AddCommand(edit, ID_OPTIONS, QStringLiteral("ｵﾌﾟｼｮﾝ"));
+
+    favoritesMenu_ = bar->addMenu(QStringLiteral("お気に入り(&A)"));
+    favoritesMenu_->setObjectName(QStringLiteral("favoritesMenu"));
+    AddCommand(favoritesMenu_, ID_ADD_FAVORITE, QStringLiteral("お気に入りに追加する"));
+    AddCommand(favoritesMenu_, ID_FAVORITES_SURVEY, QStringLiteral("お気に入りの調査"));
+    AddCommand(favoritesMenu_, ID_FAVORITES_EDIT, QStringLiteral("お気に入りの編集"));
+    AddCommand(favoritesMenu_, ID_FAVORITES_EXPORT, QStringLiteral("お気に入りの書き出し"));
+    AddCommand(favoritesMenu_, ID_FAVORITES_IMPORT, QStringLiteral("ﾏｲｵｰｸｼｮﾝからの取込み"));
+    favoritesMenu_->addSeparator();
+    favoritesPlaceHolder_ = favoritesMenu_->addAction(QString());
+    favoritesPlaceHolder_->setData(ID_FAVORITES_PLACE_HOLDER);
+    favoritesPlaceHolder_->setEnabled(false);
+
+    QMenu* help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    AddCommand(help, ID_APP_ABOUT, QStringLiteral("ﾊﾞｰｼﾞｮﾝ(&A)..."))
+        ->setStatusTip(QStringLiteral("ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝ、著作権を表示します"));
+    AddCommand(help, ID_SUPPORT_PAGE, QStringLiteral("Keloｻﾎﾟｰﾄﾍﾟｰｼﾞ"));
+
+    for (QMenu* menu : {file, edit, favoritesMenu_, help}) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateCommandStates(menu); });
+        UpdateCommandStates(menu);
+    }
+    connect(favoritesMenu_, &QMenu::aboutToShow, this, &KeloMainFrame::RefreshFavoritesMenu);
+
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(next, &QShortcut::activated, this, [this] { OnCommand(ID_NEXT_PANE); });
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this);
+    connect(previous, &QShortcut::activated, this, [this] { OnCommand(ID_PREV_PANE); });
+}
+
+void KeloMainFrame::ConnectPanes() {
+    connect(DataView(), &KeloDataView::rowActivated, this, &KeloMainFrame::OnListRowActivated);
+    connect(DataView(), &KeloDataView::menuCommand, this, &KeloMainFrame::OnPaneMenuCommand);
+    for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID})
+        DataView()->SetMenuCommandAvailable(id, HasHandler(id));
+    connect(categoryView_, &KeloCategoryView::nodeActivated, this,
+            [this](TreeNodeId node) { OnTreeNodeActivated(node); });
+    connect(categoryView_, &KeloCategoryView::menuCommand, this, &KeloMainFrame::OnPaneMenuCommand);
+    connect(ButtonBarView(), &KeloView::commandTriggered, this, &KeloMainFrame::OnCommand);
+    for (int id = ID_BUTTON_DETAILS; id <= ID_BUTTON_FAVORITES; ++id)
+        ButtonBarView()->SetCommandEnabled(id, HasHandler(id));
+}
+
+void KeloMainFrame::UpdateCommandStates(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        bool ok = false;
+        const int id = action->data().toInt(&ok);
+        if (ok && id != ID_FAVORITES_PLACE_HOLDER && id < FAVORITE_MENU_FIRST)
+            action->setEnabled(HasHandler(id));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Placement
+
+namespace {
+
+QRect PlacementOnScreen(const QRect& stored) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) {
+        if (screen->geometry().intersects(stored))
+            return stored;
+    }
+    // A monitor that held the window is gone: open where it can be reached,
+    // no larger than the screen.
+    if (screens.isEmpty())
+        return stored;
+    const QSize available = screens.first()->availableGeometry().size();
+    return QRect(QPoint(0, 0), stored.size().boundedTo(available));
+}
+
+} // namespace
+
+void KeloMainFrame::ApplyStoredPlacement() {
+    SettingsStore& store = Profile();
+    const QRect stored(ReadIntSetting(store, Setting::WindowLeft), ReadIntSetting(store, Setting::WindowTop),
+                       ReadIntSetting(store, Setting::WindowWidth), ReadIntSetting(store, Setting::WindowHeight));
+    const QRect placement = PlacementOnScreen(stored);
+    move(placement.topLeft());
+    resize(placement.size().expandedTo(QSize(1, 1)));
+}
+
+void KeloMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The stored size is the outer one, frame included; a window manager adds
+    // its frame around the size asked for, so take it off once it is known,
+    // or the window would grow by a frame at every start.
+    if (placementCorrected_)
+        return;
+    placementCorrected_ = true;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (!frame.isEmpty() && frame != QSize(0, 0))
+        resize((size() - frame).expandedTo(QSize(1, 1)));
+}
+
+void KeloMainFrame::StorePlacement() {
+    // A maximised window is stored with its maximised rectangle and comes
+    // back as a normal window of that size.
+    const QRect outer = frameGeometry();
+    SettingsStore& store = Profile();
+    WriteIntSetting(store, Setting::WindowTop, outer.top());
+    WriteIntSetting(store, Setting::WindowLeft, outer.left());
+    WriteIntSetting(store, Setting::WindowWidth, outer.width());
+    WriteIntSetting(store, Setting::WindowHeight, outer.height());
+}
+
+void KeloMainFrame::closeEvent(QCloseEvent* event) {
+    StorePlacement();
+    progress_->close();
+    // An icon left in the notification area would outlive the program.
+    if (trayIcon_)
+        trayIcon_->hide();
+    QMainWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Tray
+
+void KeloMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        EnterTray();
+}
+
+void KeloMainFrame::EnterTray() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (!trayIcon_) {
+        trayIcon_ = new QSystemTrayIcon(ArtworkIcon(QStringLiteral("app-icon")), this);
+        trayIcon_->setObjectName(QStringLiteral("trayIcon"));
+        connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            // Only a double click brings the window back; there is no tray menu.
+            if (reason == QSystemTrayIcon::DoubleClick)
+                LeaveTray();
+        });
+    }
+    // Hidden from the next turn of the loop: hiding inside the state change
+    // would leave the window manager's idea of the state behind.
+    QMetaObject::invokeMethod(this, [this] {
+        if (windowState() & Qt::WindowMinimized) {
+            hide();
+            trayIcon_->show();
+        }
+    }, Qt::QueuedConnection);
+}
+
+void KeloMainFrame::LeaveTray() {
+    if (trayIcon_)
+        trayIcon_->hide();
+    // Back as a normal window, even when it was maximised before.
+    setWindowState(Qt::WindowNoState);
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool KeloMainFrame::IsInTray() const { return trayIcon_ && trayIcon_->isVisible() && !isVisible(); }
+
+// ---------------------------------------------------------------------------
+// Commands
+
+bool KeloMainFrame::HasHandler(int id) {
+    return std::find(HANDLED_COMMANDS.begin(), HANDLED_COMMANDS.end(), id) != HANDLED_COMMANDS.end()
+           || (id >= SEARCH_TARGET_FIRST && id <= SEARCH_TARGET_LAST);
+}
+
+void KeloMainFrame::OnCommand(int id) {
+    if (!HasHandler(id))
+        return;
+    switch (id) {
+    case ID_APP_EXIT: close(); break;
+    case ID_CATEGORY_UPDATE: commands_->OnCategoryUpdate(); break;
+    case ID_APP_ABOUT: ShowAboutBox(); break;
+    case ID_SAMPLE_ROWS: commands_->FillSampleRows(); break;
+    case ID_SEARCH_TARGET_MENU: ShowSearchTargetMenu(); break;
+    case ID_BUTTON_DETAILS: OnPageButton(SUMMARY_ITEM_PAGE, *ButtonBarView(), *HtmlView()); break;
+    case ID_BUTTON_BID_RECORD: OnPageButton(SUMMARY_BID_HISTORY, *ButtonBarView(), *HtmlView()); break;
+    case ID_BUTTON_QANDA: OnPageButton(SUMMARY_QANDA, *ButtonBarView(), *HtmlView()); break;
+    case ID_BUTTON_REFRESH: OnReloadButton(*ButtonBarView(), *HtmlView()); break;
+    case ID_DELETE_FAVORITE: commands_->OnDeleteFavorite(); break;
+    case ID_NEXT_PANE: MoveFocusToPane(1); break;
+    case ID_PREV_PANE: MoveFocusToPane(-1); break;
+    default:
+        if (id >= SEARCH_TARGET_FIRST && id <= SEARCH_TARGET_LAST)
+            OnSearchTarget(id);
+        // The tool bar's first button and commands 111 and 112 do nothing.
+        break;
+    }
+    AfterCommand(id);
+}
+
+void KeloMainFrame::AfterCommand(int id) {
+    categoryView_->Refresh();
+    emit commandFinished(id);
+}
+
+void KeloMainFrame::OnPaneMenuCommand(int id) { OnCommand(id); }
+
+void KeloMainFrame::OnListRowActivated() {
+    commands_->OnListDblClick();
+    AfterCommand(0);
+}
+
+void KeloMainFrame::OnTreeNodeActivated(std::uint64_t node) {
+    commands_->OnTreeDblClk(node);
+    AfterCommand(0);
+}
+
+void KeloMainFrame::ShowSearchTargetMenu() {
+    EZMenu menu(20, 32, this);
+    menu.setObjectName(QStringLiteral("searchTargetMenu"));
+    // Each item goes in at the top, so the last one inserted leads.
+    menu.InsertItem(0, SEARCH_TARGET_FIRST, QString(), QPixmap());
+    menu.InsertItem(0, SEARCH_TARGET_THIRD, QStringLiteral("Ferra"), ArtworkPixmap(QStringLiteral("emblem-ferra"), {32, 32}));
+    menu.InsertItem(0, SEARCH_TARGET_SECONDARY, QStringLiteral("SOREL"),
+                    ArtworkPixmap(QStringLiteral("emblem-sorel"), {32, 32}));
+    menu.InsertItem(0, SEARCH_TARGET_PRIMARY, QStringLiteral("Vanto!ｵｰｸｼｮﾝ"),
+                    ArtworkPixmap(QStringLiteral("emblem-vanto"), {32, 32}));
+    menu.InsertSeparator(0, SEARCH_TARGET_FIRST + 2);
+    menu.InsertItem(0, SEARCH_TARGET_ALL, QStringLiteral("全て"), ArtworkPixmap(QStringLiteral("app-icon"), {32, 32}));
+    menu.RemoveItem(SEARCH_TARGET_FIRST);
+    const int chosen = menu.TrackPopup(QCursor::pos());
+    if (chosen != 0)
+        OnCommand(chosen);
+}
+
+void KeloMainFrame::OnSearchTarget(int id) {
+    QComboBox* box = KeywordBox();
+    const QString keyword = box ? box->currentText().trimmed() : QString();
+    if (box && !keyword.isEmpty() && box->findText(keyword, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0) {
+        box->addItem(keyword);
+        box->model()->sort(0);
+        box->setCurrentText(keyword);
+    }
+    commands_->OnSearchTarget(id, ToSjis(keyword));
+}
+
+void KeloMainFrame::RefreshFavoritesMenu() {
+    for (QAction* action : favoritesMenu_->actions()) {
+        if (action->data().toInt() >= FAVORITE_MENU_FIRST && action != favoritesPlaceHolder_) {
+            favoritesMenu_->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    int id = FAVORITE_MENU_FIRST;
+    for (const std::string& name : commands_->GetFavorites().ListFavorites()) {
+        // Every entry opens, however many there are: the menu is built from
+        // the folder, not from a fixed range of numbers.
+        auto* action = new QAction(FromSjis(name), favoritesMenu_);
+        action->setData(id++);
+        connect(action, &QAction::triggered, this, [this, name] { OnFavoriteMenu(name); });
+        favoritesMenu_->insertAction(favoritesPlaceHolder_, action);
+    }
+}
+
+void KeloMainFrame::OnFavoriteMenu(const std::string& name) {
+    commands_->GetFavorites().OpenFavoriteFromMenu(name, *ButtonBarView(), *HtmlView());
+    AfterCommand(0);
+}
+
+// ---------------------------------------------------------------------------
+// Focus
+
+FocusedPane KeloMainFrame::CurrentFocusedPane() const {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return FocusedPane::None;
+    if (focus == categoryView_->TreeControl())
+        return FocusedPane::CategoryTree;
+    if (focus == DataView()->ListControl())
+        return FocusedPane::ResultList;
+    // A window inside the browser pane or the button bar stands for the
+    // button bar's current item. The pane itself counts, since a pane may
+    // take the focus in its own right.
+    const QWidget* window = focus;
+    for (int step = 0; window && step <= FOCUS_OWNER_STEPS; ++step, window = window->parentWidget()) {
+        if (window == HtmlView())
+            return FocusedPane::Browser;
+        if (window == ButtonBarView())
+            return FocusedPane::ButtonBar;
+    }
+    return FocusedPane::None;
+}
+
+void KeloMainFrame::MoveFocusToPane(int step) {
+    // The button bar takes the focus on its first button, the browser in its page.
+    const std::array<QWidget*, PANE_COUNT> panes{categoryView_->TreeControl(), DataView()->ListControl(),
+                                                 ButtonBarView()->Button(ID_BUTTON_DETAILS), HtmlView()->View()};
+    int current = -1;
+    switch (CurrentFocusedPane()) {
+    case FocusedPane::CategoryTree: current = PANE_TREE; break;
+    case FocusedPane::ResultList: current = PANE_LIST; break;
+    case FocusedPane::ButtonBar: current = PANE_BUTTON_BAR; break;
+    case FocusedPane::Browser: current = PANE_BROWSER; break;
+    case FocusedPane::None: break;
+    }
+    const int next = current < 0 ? (step > 0 ? PANE_TREE : PANE_BROWSER) : (current + step + PANE_COUNT) % PANE_COUNT;
+    panes[static_cast<std::size_t>(next)]->setFocus(Qt::ShortcutFocusReason);
+}
+
+void KeloMainFrame::ShowAboutBox() {
+    AboutBox box(this);
+    box.exec();
+}
+
+} // namespace kelo::desktop
