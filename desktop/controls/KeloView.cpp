@@ -47,6 +47,9 @@ constexpr int FIELD_WIDTH[KeloView::FIELD_COUNT] = {15, 60, 60, 15, 113};
 constexpr int FIELD_MIN_WIDTH[KeloView::FIELD_COUNT] = {15, 40, 40, 15, 64};
 
 // The fields' widths for the room there is, left to right without a gap.
+// Short of room they all shrink alike to their narrowest; shorter still, the
+// quantity, the reserve mark and the desired price give way, in that order,
+// to the price and the end, which the user reads most.
 std::array<int, KeloView::FIELD_COUNT> FieldWidths(int room) {
     std::array<int, KeloView::FIELD_COUNT> widths{};
     int natural = 0;
@@ -56,21 +59,37 @@ std::array<int, KeloView::FIELD_COUNT> FieldWidths(int room) {
         least += FIELD_MIN_WIDTH[i];
     }
     room = qMax(0, room);
-    int used = 0;
-    for (int i = 0; i < KeloView::FIELD_COUNT; ++i) {
-        if (room >= natural)
-            widths[i] = FIELD_WIDTH[i];
-        else if (room >= least)
-            widths[i] = FIELD_MIN_WIDTH[i] +
-                        (FIELD_WIDTH[i] - FIELD_MIN_WIDTH[i]) * (room - least) / qMax(1, natural - least);
-        else
-            widths[i] = FIELD_MIN_WIDTH[i] * room / least;
-        used += widths[i];
+    if (room >= natural) {
+        for (int i = 0; i < KeloView::FIELD_COUNT; ++i)
+            widths[std::size_t(i)] = FIELD_WIDTH[i];
+        return widths;
     }
-    // Rounding leaves a few pixels over; the end field, the longest text,
-    // gets them, never more than it wants.
-    if (room < natural)
-        widths[KeloView::END] += qMax(0, qMin(room, natural) - used);
+    if (room >= least) {
+        int used = 0;
+        for (int i = 0; i < KeloView::FIELD_COUNT; ++i) {
+            widths[std::size_t(i)] =
+                FIELD_MIN_WIDTH[i] + (FIELD_WIDTH[i] - FIELD_MIN_WIDTH[i]) * (room - least) / qMax(1, natural - least);
+            used += widths[std::size_t(i)];
+        }
+        // What rounding leaves over goes to the end field, the longest text.
+        widths[KeloView::END] += room - used;
+        return widths;
+    }
+    bool kept[KeloView::FIELD_COUNT] = {true, true, true, true, true};
+    for (int giving : {KeloView::QUANTITY, KeloView::RESERVE, KeloView::DESIRED}) {
+        if (least <= room)
+            break;
+        kept[giving] = false;
+        least -= FIELD_MIN_WIDTH[giving];
+    }
+    if (least <= room) {
+        for (int i = 0; i < KeloView::FIELD_COUNT; ++i)
+            widths[std::size_t(i)] = kept[i] ? FIELD_MIN_WIDTH[i] : 0;
+        widths[KeloView::END] += room - least;
+        return widths;
+    }
+    widths[KeloView::PRICE] = qMin(room, FIELD_MIN_WIDTH[KeloView::PRICE]);
+    widths[KeloView::END] = room - widths[KeloView::PRICE];
     return widths;
 }
 
