@@ -1,6 +1,7 @@
 #include "listing/KeloDataView.h"
 
 #include "listing/ListCtrlSort.h"
+#include "listing/ResultListControl.h"
 #include "listing/ResultListDelegate.h"
 #include "listing/ResultListModel.h"
 
@@ -18,7 +19,7 @@ constexpr int ROW_HEIGHT = 18;
 } // namespace
 
 KeloDataView::KeloDataView(QWidget* parent)
-    : QWidget(parent), list_(new QTableView(this)), model_(new ResultListModel(this)) {
+    : QWidget(parent), list_(new ResultListControl(this)), model_(new ResultListModel(this)) {
     setObjectName(QStringLiteral("resultListPane"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -12,11 +12,13 @@
 #include "net/Unicode.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 using namespace kelo;
 using namespace kelo::desktop;
@@ -70,6 +72,27 @@ bool ShowsPicture(const KeloDataView& pane, int row, int column, const char* nam
            qvariant_cast<QIcon>(picture).cacheKey() == ArtworkIcon(QString::fromLatin1(name)).cacheKey();
 }
 
+// The parts of a widget painted since the last call.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion Take() {
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        return std::exchange(painted_, QRegion());
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted_ += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion painted_;
+};
+
 class ShownPane {
 public:
     ShownPane() {
@@ -90,6 +113,7 @@ private slots:
     void columnThreeTakesTheLoadersHeading();
     void rowsAreColouredByTimeLeftAndShowTheirFlagsPictures();
     void rowsGoWhereTheLoaderPutsThem();
+    void aNewRowRepaintsOnlyTheRowsItMoves();
     void doubleClickAndRowMenuTellTheMainWindow();
 };
 
@@ -285,6 +309,31 @@ void ResultListPaneTest::rowsGoWhereTheLoaderPutsThem() {
     url = title = "untouched";
     QVERIFY(!pane.GetSelectedItem(url, title));
     QCOMPARE(url, std::string("untouched"));
+}
+
+void ResultListPaneTest::aNewRowRepaintsOnlyTheRowsItMoves() {
+    ShownPane shown;
+    KeloDataView& pane = shown.pane;
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QWidget* viewport = pane.ListControl()->viewport();
+    PaintRecorder painted(viewport);
+    for (int i = 0; i < 60; ++i)
+        InsertListingRow(pane, 0, i, "row", "1", "0", "-", "/");
+    painted.Take();
+
+    // Below the rows in view: the scroll bar changes, no row is painted again.
+    InsertListingRow(pane, 0, 60, "appended", "1", "0", "-", "/");
+    QVERIFY(painted.Take().isEmpty());
+
+    // Among them: from the new row down, not the rows above it.
+    InsertListingRow(pane, 0, 3, "between", "1", "0", "-", "/");
+    const QRegion region = painted.Take();
+    QVERIFY(!region.isEmpty());
+    QVERIFY(region.boundingRect().top() >= pane.ListControl()->visualRect(pane.Model()->index(3, 1)).top() - 1);
+
+    // Sorting and clearing still repaint the whole list.
+    pane.OnColumnClick(RESULT_COLUMN_TITLE);
+    QCOMPARE(painted.Take().boundingRect().top(), 0);
 }
 
 void ResultListPaneTest::doubleClickAndRowMenuTellTheMainWindow() {
