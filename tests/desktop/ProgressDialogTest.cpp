@@ -3,6 +3,7 @@
 
 #include "DesktopWorld.h"
 
+#include "app/DesktopFetchWait.h"
 #include "app/DesktopPump.h"
 #include "collections/Blacklist.h"
 #include "listing/KeloDataView.h"
@@ -13,11 +14,14 @@
 #include "net/SiteRequests.h"
 #include "net/Unicode.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace kelo;
 using namespace kelo::desktop;
@@ -41,6 +45,7 @@ private slots:
     void opensCentredOverTheMainWindowAndStartsAfreshOnlyWhenClosed();
     void cancelEscAndCloseAskTheListingToStopButLeaveTheWindowUp();
     void cancelStopsAListingAfterTheRowInHand();
+    void cancelCallsOffAPageThatIsStillOnItsWay();
 };
 
 void ProgressDialogTest::countsAndItemBarFollowTheRows_data() {
@@ -161,9 +166,16 @@ void ProgressDialogTest::cancelEscAndCloseAskTheListingToStopButLeaveTheWindowUp
     }
 }
 
+namespace {
+
+std::string SearchUrl(const char* keyword) { return KeywordSearchUrl(EncodeKeyword(Utf8ToSjis(keyword))); }
+
+} // namespace
+
 void ProgressDialogTest::cancelStopsAListingAfterTheRowInHand() {
     dt::DesktopWorld world;
     QVERIFY(world.SiteIsUp());
+    kt::RecordingMessageBox messages;
     QWidget owner;
     owner.resize(900, 600);
     owner.show();
@@ -184,14 +196,44 @@ void ProgressDialogTest::cancelStopsAListingAfterTheRowInHand() {
         QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
     });
 
-    const int result = LoadListingPages({list, dialog, pump}, blacklist,
-                                        KeywordSearchUrl(EncodeKeyword(Utf8ToSjis("ノート"))), LISTING_SEARCH);
-    QCOMPARE(result, 1);
+    // The site holds exactly 120 auctions of this lot tag, on three pages.
+    QCOMPARE(LoadListingPages({list, dialog, pump}, blacklist, SearchUrl("管理00番"), LISTING_SEARCH), 1);
     QCOMPARE(list.RowCount(), cancelAt);
     QVERIFY(!dialog.IsOpen());
-    // The window shows the site's total itself, and its bar ends there.
-    QVERIFY(totalShown.toInt() > 100);
-    QCOMPARE(barMaximum, totalShown.toInt());
+    QCOMPARE(totalShown, QStringLiteral("120"));
+    QCOMPARE(barMaximum, 120);
+    QVERIFY(messages.shown.empty());
+}
+
+void ProgressDialogTest::cancelCallsOffAPageThatIsStillOnItsWay() {
+    dt::DesktopWorld world;
+    QVERIFY(world.SiteIsUp());
+    kt::RecordingMessageBox messages;
+    QWidget owner;
+    owner.resize(900, 600);
+    owner.show();
+    QStatusBar statusBar;
+    // The fetch hands the windows their events while it waits.
+    DesktopFetchWait waiter(owner, statusBar);
+    KeloDataView list(&owner);
+    KeloProgressDialog dialog(&owner);
+    DesktopPump pump;
+    Blacklist blacklist;
+    // The second page sends half its text, then nothing for two minutes.
+    QVERIFY(world.Site().Fault("stall", "b=51"));
+
+    QObject::connect(list.Model(), &QAbstractItemModel::rowsInserted, &dialog, [&] {
+        if (list.RowCount() == 50)
+            QTimer::singleShot(300, &dialog, [&] { QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton); });
+    });
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(LoadListingPages({list, dialog, pump}, blacklist, SearchUrl("管理00番"), LISTING_SEARCH), 1);
+    QVERIFY2(took.elapsed() < 30000, qPrintable(QString::number(took.elapsed())));
+    // The first page's rows stay; a stop of the user's own is no failure to report.
+    QCOMPARE(list.RowCount(), 50);
+    QVERIFY(!dialog.IsOpen());
+    QVERIFY(messages.shown.empty());
 }
 
 QTEST_MAIN(ProgressDialogTest)
