@@ -2,10 +2,14 @@
 // time with the events handled between them, as a listing does, against the
 // same rows appended to a QStandardItemModel in a QTreeView; and a heading
 // click's sort of 10,000 rows against std::stable_sort of ready-made keys.
-// Runs on the offscreen platform unless another is chosen.
+// Also the category tree pane's refresh over a large tree, unchanged and
+// after the favourites changed. Runs on the offscreen platform unless
+// another is chosen.
 
 #include "app/Artwork.h"
 #include "app/DesktopText.h"
+#include "collections/CategoryTree.h"
+#include "collections/KeloCategoryView.h"
 #include "listing/KeloDataView.h"
 #include "listing/ListCtrlSort.h"
 #include "net/TimeLeft.h"
@@ -170,6 +174,42 @@ BENCHMARK(BM_SortKeysFloor)
     ->Arg(kelo::RESULT_COLUMN_TIME_LEFT)
     ->Arg(kelo::RESULT_COLUMN_PRICE)
     ->Unit(benchmark::kMillisecond);
+
+// A primary category file of 3000 rows, three levels deep, shown fully open.
+void BM_TreeRefresh(benchmark::State& state) {
+    const bool favouritesChange = state.range(0) != 0;
+    kelo::CategoryList primary;
+    for (int i = 0; i < 3000; ++i) {
+        kelo::CategoryEntry entry;
+        entry.Url = "/jp/list/" + std::to_string(i) + "-category.html";
+        entry.Name = kelo::Utf8ToSjis("カテゴリ") + std::to_string(i);
+        entry.Level = static_cast<std::uint16_t>(i % 10 == 0 ? 0 : i % 10 < 4 ? 1 : 2);
+        primary.push_back(entry);
+    }
+    kelo::CategoryTree tree;
+    tree.BuildCategoryTree(primary, "no-such-sorel.lst");
+    std::vector<std::string> favourites;
+    for (int i = 0; i < 50; ++i)
+        favourites.push_back("favourite " + std::to_string(i));
+    tree.SetFavorites(favourites);
+    kelo::desktop::KeloCategoryView pane;
+    pane.resize(300, 700);
+    pane.show();
+    pane.Attach(tree);
+    static_cast<QTreeView*>(pane.TreeControl())->expandAll();
+    Pump();
+    for (auto _ : state) {
+        if (favouritesChange) {
+            state.PauseTiming();
+            favourites.back() = "favourite " + std::to_string(state.iterations());
+            tree.SetFavorites(favourites);
+            state.ResumeTiming();
+        }
+        pane.Refresh();
+    }
+    state.SetLabel(favouritesChange ? "favourites changed" : "unchanged");
+}
+BENCHMARK(BM_TreeRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

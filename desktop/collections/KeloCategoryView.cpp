@@ -128,51 +128,83 @@ void KeloCategoryView::Forget(QTreeWidgetItem* item) {
 }
 
 // Makes parent's rows show children in order: gone nodes leave, new ones come
-// in, the rest stay as they are (open or closed, selected or not).
+// in, the rest stay as they are (open or closed, selected or not). New rows
+// standing together go in at once, and a parent whose rows are all gone
+// loses them at once: the tree view lays out its rows again after each
+// change, which for a long open tree costs more than the rows themselves.
 void KeloCategoryView::SyncChildren(QTreeWidgetItem* parent, const std::vector<TreeNodeId>& children) {
     const auto count = [&] { return parent ? parent->childCount() : view_->topLevelItemCount(); };
     const auto childAt = [&](int at) { return parent ? parent->child(at) : view_->topLevelItem(at); };
-    const auto takeAt = [&](int at) { return parent ? parent->takeChild(at) : view_->takeTopLevelItem(at); };
-    const auto insertAt = [&](int at, QTreeWidgetItem* item) {
-        if (parent)
-            parent->insertChild(at, item);
-        else
-            view_->insertTopLevelItem(at, item);
-    };
+
+    const int shown = count();
+    if (shown == static_cast<int>(children.size())) {
+        int same = 0;
+        while (same < shown && NodeOf(childAt(same)) == children[static_cast<std::size_t>(same)])
+            ++same;
+        if (same == shown)
+            return;
+    }
 
     QSet<TreeNodeId> wanted;
     wanted.reserve(static_cast<qsizetype>(children.size()));
     for (TreeNodeId child : children)
         wanted.insert(child);
-    for (int at = count() - 1; at >= 0; --at) {
-        if (!wanted.contains(NodeOf(childAt(at)))) {
-            QTreeWidgetItem* gone = takeAt(at);
-            Forget(gone);
-            delete gone;
+    std::vector<int> gone;
+    for (int at = 0; at < shown; ++at)
+        if (!wanted.contains(NodeOf(childAt(at))))
+            gone.push_back(at);
+    if (parent && static_cast<int>(gone.size()) == shown) {
+        for (QTreeWidgetItem* item : parent->takeChildren()) {
+            Forget(item);
+            delete item;
+        }
+    } else {
+        for (auto at = gone.rbegin(); at != gone.rend(); ++at) {
+            QTreeWidgetItem* item = parent ? parent->takeChild(*at) : view_->takeTopLevelItem(*at);
+            Forget(item);
+            delete item;
         }
     }
 
-    for (std::size_t place = 0; place < children.size(); ++place) {
-        const int at = static_cast<int>(place);
-        const TreeNodeId id = children[place];
-        if (at < count() && NodeOf(childAt(at)) == id)
-            continue;
+    QList<QTreeWidgetItem*> run;
+    int runAt = 0;
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        if (parent)
+            parent->insertChildren(runAt, run);
+        else
+            view_->insertTopLevelItems(runAt, run);
+        run.clear();
+    };
+    int at = 0;
+    for (TreeNodeId id : children) {
         QTreeWidgetItem* item = items_.value(id, nullptr);
-        if (item) {
-            // A node the tree has moved: take it out wherever it stands.
-            QTreeWidgetItem* holder = item->parent();
-            if (holder)
-                holder->takeChild(holder->indexOfChild(item));
-            else
-                view_->takeTopLevelItem(view_->indexOfTopLevelItem(item));
-        } else {
+        if (!item) {
             const TreeNode* node = tree_->Node(id);
             if (!node)
                 continue;
-            item = MakeItem(*node, id);
+            if (run.isEmpty())
+                runAt = at;
+            run.append(MakeItem(*node, id));
+            ++at;
+            continue;
         }
-        insertAt(std::min(at, count()), item);
+        flush();
+        if (childAt(at) != item) {
+            // A node the tree has moved: take it out wherever it stands.
+            if (QTreeWidgetItem* holder = item->parent())
+                holder->takeChild(holder->indexOfChild(item));
+            else
+                view_->takeTopLevelItem(view_->indexOfTopLevelItem(item));
+            if (parent)
+                parent->insertChild(std::min(at, count()), item);
+            else
+                view_->insertTopLevelItem(std::min(at, count()), item);
+        }
+        ++at;
     }
+    flush();
 }
 
 void KeloCategoryView::Refresh() {

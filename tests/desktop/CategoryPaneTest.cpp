@@ -246,6 +246,16 @@ void CategoryPaneTest::refreshKeepsOpenBranchesAndTheSelectionAndAddsNoCopies() 
     QVERIFY(!f.Item(watch));
     QVERIFY(view->selectedItems().isEmpty());
     QCOMPARE(f.tree.Selected(), NO_TREE_NODE);
+
+    // Every favourite new: the old rows all go, the open root stays open.
+    f.tree.SetFavorites({Sjis("一"), Sjis("二"), Sjis("三")});
+    f.pane->Refresh();
+    QTreeWidgetItem* favourites = f.Item(f.tree.FavoritesRoot());
+    QCOMPARE(favourites->childCount(), 3);
+    QCOMPARE(favourites->child(2)->text(0), QStringLiteral("三"));
+    QVERIFY(favourites->isExpanded());
+    QCOMPARE(static_cast<int>(view->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive).size()),
+             f.NodeCount());
 }
 
 void CategoryPaneTest::rightClickSelectsTheNodeAndOffersItsMenu() {
