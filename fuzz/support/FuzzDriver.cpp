@@ -9,9 +9,10 @@
 // so the committed regression inputs are checked on every run. The fuzzing
 // runs in a child process; the parent watches it: a child that dies (a
 // sanitizer report, a signal, an uncaught exception, the memory limit) or
-// runs one input past -timeout is a finding, its input is saved in the
-// findings folder and a new child goes on for the time left. An input that
-// takes longer than -slow_ms is a finding too, saved and counted. The last
+// runs one input past -timeout (wall clock) is a finding, its input is saved
+// in the findings folder and a new child goes on for the time left. An input
+// that takes more than -slow_ms of CPU time is a finding too, saved and
+// counted. The last
 // line is a summary for scripts/fuzz.
 //
 // Coverage: the sanitized copy of the core is compiled with
@@ -386,15 +387,23 @@ struct ChildArgs {
     long long deadlineNs;
 };
 
+// This thread's CPU time: a slow input is judged by the work it causes, not
+// by what other processes on a shared machine take meanwhile.
+long long ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 double RunOne(const TargetDef& target, const std::string& input) {
     const std::size_t size = std::min(input.size(), gBufferSize - 1);
     std::memcpy(gInput, input.data(), size);
     gShared->inputSize = size;
-    const long long start = NowNs();
-    gShared->runStartNs = start;
+    gShared->runStartNs = NowNs(); // the parent's time-out is on the wall clock
+    const long long start = ThreadCpuNs();
     gPrevious = 0;
     target.run(input);
-    const long long took = NowNs() - start;
+    const long long took = ThreadCpuNs() - start;
     gShared->runStartNs = 0;
     ++gShared->execs;
     if (took > gShared->slowestNs) {
