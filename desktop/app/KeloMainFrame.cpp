@@ -8,15 +8,21 @@
 #include "app/KeloCommands.h"
 #include "app/KeloRightPaneFrame.h"
 #include "base/SettingsTable.h"
+#include "collections/KeloAddFavoritesDlg.h"
 #include "collections/KeloCategoryView.h"
 #include "controls/EZMenu.h"
 #include "controls/FlatButton.h"
 #include "controls/KeloToolBar.h"
 #include "controls/KeloView.h"
 #include "item/ItemCommands.h"
+#include "item/KeloBattleWnd.h"
+#include "item/KeloBidDlg.h"
+#include "item/KeloBidPlaceDlg.h"
 #include "item/KeloHtmlView.h"
+#include "item/KeloQuestionDlg.h"
 #include "listing/KeloDataView.h"
 #include "listing/KeloProgressDialog.h"
+#include "options/KeloTabOptions.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -39,13 +45,13 @@
 namespace kelo::desktop {
 namespace {
 
-// Commands that reach a handler. Everything else is shown unavailable; the
-// dialogs' commands join this list as their dialogs arrive.
+// Commands that reach a handler. Everything else is shown unavailable.
 constexpr std::array HANDLED_COMMANDS{
-    ID_APP_EXIT,          ID_CATEGORY_UPDATE,   ID_APP_ABOUT,        ID_TOOL_FAVORITES,
-    ID_SAMPLE_ROWS,       ID_SEARCH_TARGET_MENU, ID_EMPTY_111,       ID_EMPTY_112,
-    ID_BUTTON_DETAILS,    ID_BUTTON_BID_RECORD, ID_BUTTON_QANDA,     ID_BUTTON_REFRESH,
-    ID_DELETE_FAVORITE,   ID_NEXT_PANE,         ID_PREV_PANE,
+    ID_APP_EXIT,         ID_CATEGORY_UPDATE,  ID_OPTIONS,           ID_ADD_FAVORITE,   ID_APP_ABOUT,
+    ID_BATTLE_MODE,      ID_TOOL_FAVORITES,   ID_SAMPLE_ROWS,       ID_BID,            ID_SEARCH_TARGET_MENU,
+    ID_EMPTY_111,        ID_EMPTY_112,        ID_BUTTON_DETAILS,    ID_BUTTON_BID_RECORD, ID_BUTTON_QANDA,
+    ID_BUTTON_BID,       ID_BUTTON_QUESTION,  ID_BUTTON_REFRESH,    ID_BUTTON_FAVORITES, ID_LIST_BID,
+    ID_IGNORE_TITLE,     ID_DELETE_FAVORITE,  ID_NEXT_PANE,         ID_PREV_PANE,
 };
 
 // The panes F6 walks through, in the order of the window.
@@ -160,6 +166,8 @@ void KeloMainFrame::BuildMenus() {
     AddCommand(edit, ID_CATEGORY_UPDATE, QStringLiteral("ｶﾃｺﾞﾘﾘｽﾄ更新"));
     edit->addSeparator();
     AddCommand(edit, ID_OPTIONS, QStringLiteral("ｵﾌﾟｼｮﾝ"));
+    edit->addSeparator();
+    AddCommand(edit, ID_BATTLE_MODE, QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞ"));
 
     favoritesMenu_ = bar->addMenu(QStringLiteral("お気に入り(&A)"));
     favoritesMenu_->setObjectName(QStringLiteral("favoritesMenu"));
@@ -199,6 +207,9 @@ void KeloMainFrame::ConnectPanes() {
             [this](TreeNodeId node) { OnTreeNodeActivated(node); });
     connect(categoryView_, &KeloCategoryView::menuCommand, this, &KeloMainFrame::OnPaneMenuCommand);
     connect(ButtonBarView(), &KeloView::commandTriggered, this, &KeloMainFrame::OnCommand);
+    connect(HtmlView(), &KeloHtmlView::menuCommand, this, &KeloMainFrame::OnPaneMenuCommand);
+    for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID, ID_MAIL_FRIEND, ID_IGNORE_TITLE})
+        HtmlView()->SetMenuCommandAvailable(id, id == ID_IGNORE_TITLE);
     for (int id = ID_BUTTON_DETAILS; id <= ID_BUTTON_FAVORITES; ++id)
         ButtonBarView()->SetCommandEnabled(id, HasHandler(id));
 }
@@ -207,7 +218,7 @@ void KeloMainFrame::UpdateCommandStates(QMenu* menu) {
     for (QAction* action : menu->actions()) {
         bool ok = false;
         const int id = action->data().toInt(&ok);
-        if (ok && id != ID_FAVORITES_PLACE_HOLDER && id < FAVORITE_MENU_FIRST)
+        if (ok && id != ID_FAVORITES_PLACE_HOLDER && !favoriteEntries_.contains(action))
             action->setEnabled(HasHandler(id));
     }
 }
@@ -339,7 +350,19 @@ void KeloMainFrame::OnCommand(int id) {
     case ID_BUTTON_BID_RECORD: OnPageButton(SUMMARY_BID_HISTORY, *ButtonBarView(), *HtmlView()); break;
     case ID_BUTTON_QANDA: OnPageButton(SUMMARY_QANDA, *ButtonBarView(), *HtmlView()); break;
     case ID_BUTTON_REFRESH: OnReloadButton(*ButtonBarView(), *HtmlView()); break;
-    case ID_DELETE_FAVORITE: commands_->OnDeleteFavorite(); break;
+    case ID_DELETE_FAVORITE:
+        commands_->OnDeleteFavorite();
+        RefreshFavoritesMenu();
+        break;
+    case ID_OPTIONS: KeloTabOptions::RunOptions(this, &commands_->GetBlacklist()); break;
+    case ID_BATTLE_MODE: battleWindow_ = KeloBattleWnd::Open(); break;
+    case ID_ADD_FAVORITE: OnListAddFavorite(); break;
+    case ID_BID:
+    case ID_BUTTON_BID: OnBid(); break;
+    case ID_LIST_BID: OnListBid(); break;
+    case ID_BUTTON_QUESTION: OnQuestion(); break;
+    case ID_BUTTON_FAVORITES: AddCurrentItemToFavorites(); break;
+    case ID_IGNORE_TITLE: commands_->OnIgnoreTitle(CurrentFocusedPane()); break;
     case ID_NEXT_PANE: MoveFocusToPane(1); break;
     case ID_PREV_PANE: MoveFocusToPane(-1); break;
     default:
@@ -357,6 +380,41 @@ void KeloMainFrame::AfterCommand(int id) {
 }
 
 void KeloMainFrame::OnPaneMenuCommand(int id) { OnCommand(id); }
+
+void KeloMainFrame::OnBid() {
+    // Read before a dialog takes the focus away from the pane that names the item.
+    const FocusedPane focus = CurrentFocusedPane();
+    KeloBidDlg bidDialog(this);
+    KeloBidPlaceDlg placeDialog(this);
+    commands_->OnBid(focus, bidDialog, placeDialog);
+}
+
+void KeloMainFrame::OnListBid() {
+    KeloBidDlg bidDialog(this);
+    KeloBidPlaceDlg placeDialog(this);
+    commands_->OnListBid(bidDialog, placeDialog);
+}
+
+void KeloMainFrame::OnQuestion() {
+    const FocusedPane focus = CurrentFocusedPane();
+    KeloQuestionDlg dialog(this);
+    commands_->OnQuestion(focus, dialog);
+}
+
+void KeloMainFrame::OnListAddFavorite() {
+    KeloAddFavoritesDlg dialog(this);
+    commands_->OnListAddFavorite(dialog);
+    RefreshFavoritesMenu();
+}
+
+void KeloMainFrame::AddCurrentItemToFavorites() {
+    KeloView* bar = ButtonBarView();
+    if (bar->CurrentItemUrl().empty())
+        return;
+    KeloAddFavoritesDlg dialog(this);
+    commands_->GetFavorites().AddToFavorites(bar->CurrentItemUrl(), bar->Title(), dialog);
+    RefreshFavoritesMenu();
+}
 
 void KeloMainFrame::OnListRowActivated() {
     commands_->OnListDblClick();
@@ -398,12 +456,11 @@ void KeloMainFrame::OnSearchTarget(int id) {
 }
 
 void KeloMainFrame::RefreshFavoritesMenu() {
-    for (QAction* action : favoritesMenu_->actions()) {
-        if (action->data().toInt() >= FAVORITE_MENU_FIRST && action != favoritesPlaceHolder_) {
-            favoritesMenu_->removeAction(action);
-            action->deleteLater();
-        }
+    for (QAction* action : favoriteEntries_) {
+        favoritesMenu_->removeAction(action);
+        action->deleteLater();
     }
+    favoriteEntries_.clear();
     int id = FAVORITE_MENU_FIRST;
     for (const std::string& name : commands_->GetFavorites().ListFavorites()) {
         // Every entry opens, however many there are: the menu is built from
@@ -412,6 +469,7 @@ void KeloMainFrame::RefreshFavoritesMenu() {
         action->setData(id++);
         connect(action, &QAction::triggered, this, [this, name] { OnFavoriteMenu(name); });
         favoritesMenu_->insertAction(favoritesPlaceHolder_, action);
+        favoriteEntries_.append(action);
     }
 }
 
@@ -424,7 +482,10 @@ void KeloMainFrame::OnFavoriteMenu(const std::string& name) {
 // Focus
 
 FocusedPane KeloMainFrame::CurrentFocusedPane() const {
-    const QWidget* focus = QApplication::focusWidget();
+    // The window's own focus child: the same as the application's while the
+    // window is active, and still the pane the user left when a menu or the
+    // tool bar is what was clicked last.
+    const QWidget* focus = focusWidget();
     if (!focus)
         return FocusedPane::None;
     if (focus == categoryView_->TreeControl())

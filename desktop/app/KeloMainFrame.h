@@ -7,7 +7,9 @@
 #include "app/DesktopPump.h"
 #include "app/FocusedPane.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,7 @@ class KeloCommands;
 namespace kelo::desktop {
 
 class DesktopFetchWait;
+class KeloBattleWnd;
 class KeloCategoryView;
 class KeloDataView;
 class KeloHtmlView;
@@ -103,6 +106,11 @@ private:
     void UpdateCommandStates(QMenu* menu);
     void ShowSearchTargetMenu();
     void OnFavoriteMenu(const std::string& name);
+    void OnBid();
+    void OnListBid();
+    void OnQuestion();
+    void OnListAddFavorite();
+    void AddCurrentItemToFavorites();
     void OnListRowActivated();
     void OnTreeNodeActivated(std::uint64_t node);
     void OnPaneMenuCommand(int id);
@@ -121,6 +129,8 @@ private:
     KeloProgressDialog* progress_ = nullptr;
     QMenu* favoritesMenu_ = nullptr;
     QAction* favoritesPlaceHolder_ = nullptr;
+    QList<QAction*> favoriteEntries_;
+    QPointer<KeloBattleWnd> battleWindow_;
     QLabel* messagePane_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
     std::unique_ptr<KeloCommands> commands_;

@@ -256,9 +256,17 @@ QMenu* KeloHtmlView::CreateContextMenu() {
     for (const MenuEntry& entry : PANE_MENU) {
         QAction* action = menu->addAction(QString::fromUtf8(entry.text));
         action->setProperty(COMMAND_PROPERTY, entry.id);
-        action->setEnabled(false);
+        action->setEnabled(availableCommands_.contains(entry.id));
+        const int id = entry.id;
+        connect(action, &QAction::triggered, this, [this, id] { emit menuCommand(id); });
     }
     return menu;
+}
+
+void KeloHtmlView::SetMenuCommandAvailable(int command, bool available) {
+    availableCommands_.removeAll(command);
+    if (available)
+        availableCommands_.append(command);
 }
 
 void KeloHtmlView::ShowContextMenu(const QPoint& position) {

@@ -7,6 +7,7 @@
 #include "item/Browser.h"
 
 #include <QNetworkProxy>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -71,10 +72,15 @@ public:
     QWebEngineView* View() const { return view_; }
     // The context menu as a right click shows it; the caller owns it.
     QMenu* CreateContextMenu();
+    // Whether a command of the pane menu has an operation; those without one
+    // show unavailable.
+    void SetMenuCommandAvailable(int command, bool available);
 
 signals:
     // Every finished load of the pane, the start page included.
     void pageLoaded(bool ok);
+    // A command chosen from the pane menu.
+    void menuCommand(int command);
 
 private:
     void StartEngine();
@@ -91,6 +97,7 @@ private:
     CookieBridge* cookies_ = nullptr;
     QTimer* cookieWait_ = nullptr;
     std::function<void()> pendingLoad_;
+    QList<int> availableCommands_;
 };
 
 } // namespace kelo::desktop
