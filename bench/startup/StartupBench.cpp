@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QMainWindow>
@@ -32,8 +33,10 @@ const char* const ROLE_BARE = "--child-bare";
 // Ends the child once its window has painted and its page has loaded.
 class FirstPaint : public QObject {
 public:
-    FirstPaint(QWidget& window, QWebEngineView& view) {
-        window.installEventFilter(this);
+    FirstPaint(QWidget& window, QWebEngineView& view) : window_(window) {
+        // The window's own area may be covered by its children: any paint of
+        // a widget in it counts.
+        QCoreApplication::instance()->installEventFilter(this);
         connect(&view, &QWebEngineView::loadFinished, this, [this] {
             loaded_ = true;
             QuitWhenDone();
@@ -42,7 +45,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!painted_ && event->type() == QEvent::Paint && widget && widget->window() == &window_) {
             painted_ = true;
             QTimer::singleShot(0, this, [this] { QuitWhenDone(); });
         }
@@ -54,6 +58,7 @@ private:
         if (painted_ && loaded_)
             QCoreApplication::exit(0);
     }
+    QWidget& window_;
     bool painted_ = false;
     bool loaded_ = false;
 };
