@@ -1,4 +1,4 @@
-// The bid exchange's pages (Part 4.4): the item page's form, the
+// The bid exchange's pages: the item page's form, the
 // confirmation, the answers to the bid and to each re-bid. The input holds
 // the pages in that order, cut at the separator (see FuzzEnvironment.h); the
 // dialog accepts every step, so an exchange runs as far as the pages go.

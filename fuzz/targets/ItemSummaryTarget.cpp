@@ -1,4 +1,4 @@
-// The item summary (Part 4.1) in its three modes: the item page, the bid
+// The item summary in its three modes: the item page, the bid
 // history and the questions page, each fetched (EUC-JP), cut and saved to the
 // cache folder with the button bar's fields read. One target per mode.
 

@@ -1,4 +1,4 @@
-// The member's four status lists (Part 3.5) through their loader.
+// The member's four status lists through their loader.
 
 #include "FuzzEnvironment.h"
 #include "FuzzTarget.h"

@@ -1,4 +1,4 @@
-// The primary site's results pages (Part 3.2) through the listing loader, in
+// The primary site's results pages through the listing loader, in
 // both modes, with the blacklist: the page as fetched (EUC-JP), and the next
 // pages after a separator (see FuzzEnvironment.h).
 

@@ -1,4 +1,4 @@
-// A secondary-site category page (Part 3.6) through its loader; the page is
+// A secondary-site category page through its loader; the page is
 // Shift_JIS as served.
 
 #include "FuzzEnvironment.h"

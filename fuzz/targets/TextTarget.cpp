@@ -1,4 +1,4 @@
-// The text scanners and encodings of Part 2.1: the character-aware marker
+// The text scanners and encodings: the character-aware marker
 // search, the cuts between markers, EUC-JP to Shift_JIS, the keyword and form
 // encodings, markup stripping, the item identifier and the Unicode crossing.
 // The input's first line is the marker (or two, split at a tab), the rest the text.

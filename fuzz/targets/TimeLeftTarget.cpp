@@ -1,4 +1,4 @@
-// Time-left texts (Part 2.4) and what the result list reads from them: the
+// Time-left texts and what the result list reads from them: the
 // secondary site's end dates, the sort keys of the number columns, the row
 // colour and the multibyte text order. Each input line is one cell.
 
