@@ -27,8 +27,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(ArtworkPixmap(QStringLiteral("app-icon"), {32, 32}));
     icon->setGeometry(DialogRect(7, 7, 21, 20));
     AddLine(this, QStringLiteral("Kelo ｻｲﾄ読み込みﾓｼﾞｭｰﾙ (Vanto!ｵｰｸｼｮﾝ / SOREL)  02/05/22"), DialogRect(7, 46, 221, 8));
-    AddLine(this, QStringLiteral("Kelo Version 0.2BETA"), DialogRect(7, 87, 160, 8));
-    AddLine(this, QStringLiteral("Copyright (C) 2002-2026 The Kelo developers"), DialogRect(7, 96, 165, 8));
+    // Above the OK button rather than beside it: the copyright line is
+    // wider than the room left of the button.
+    AddLine(this, QStringLiteral("Kelo Version 0.2BETA"), DialogRect(7, 70, 221, 8));
+    AddLine(this, QStringLiteral("Copyright (C) 2002-2026 The Kelo developers"), DialogRect(7, 79, 221, 8));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
