@@ -76,9 +76,18 @@ std::size_t FindBytes(std::string_view text, std::string_view marker, std::size_
         return std::string_view::npos;
     if (marker.empty())
         return from;
+    // After this many false starts the text is dense with the marker's first
+    // byte (a run of tags), where a compare per candidate costs far more than
+    // memmem's set-up: the rest of the search goes to memmem.
+    constexpr int FALSE_STARTS_BEFORE_MEMMEM = 16;
     const char* candidate = text.data() + from;
     const char* last = text.data() + (text.size() - marker.size());
-    while (candidate <= last) {
+    for (int falseStarts = 0; candidate <= last; ++falseStarts) {
+        if (falseStarts == FALSE_STARTS_BEFORE_MEMMEM) {
+            const void* hit = memmem(candidate, static_cast<std::size_t>(last - candidate) + marker.size(),
+                                     marker.data(), marker.size());
+            return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
+        }
         const void* first = std::memchr(candidate, marker[0], static_cast<std::size_t>(last - candidate) + 1);
         if (first == nullptr)
             return std::string_view::npos;
