@@ -1,6 +1,6 @@
 #include "collections/Blacklist.h"
 
-#include "collections/AtomicFile.h"
+#include "net/AtomicFile.h"
 #include "net/JString.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
-#include "collections/AtomicFile.h"
+#include "net/AtomicFile.h"
 #include "item/AddFavoriteDialog.h"
 #include "item/Browser.h"
 #include "item/ButtonBar.h"

@@ -1,7 +1,7 @@
 #include "collections/History.h"
 
 #include "base/SettingsTable.h"
-#include "collections/AtomicFile.h"
+#include "net/AtomicFile.h"
 #include "collections/LineReader.h"
 #include "net/WorkingFiles.h"
 

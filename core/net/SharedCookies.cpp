@@ -1,5 +1,6 @@
 #include "net/SharedCookies.h"
 
+#include "net/AtomicFile.h"
 #include "net/CookieFile.h"
 #include "net/PageFetch.h"
 
@@ -52,32 +53,6 @@ std::string Lowered(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
     return out;
-}
-
-bool WriteWhole(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = write(fd, content.data(), content.size());
-        if (written <= 0)
-            return false;
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// A reader never sees half a file: the new one is complete before it takes
-// the old one's name. mkstemp makes it readable by its owner only.
-bool ReplaceFile(const std::string& path, std::string_view content) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    const bool written = WriteWhole(fd, content) && fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 // Two writers (the fetch and the pane, or two Kelo processes) each read,
@@ -196,7 +171,8 @@ bool UpdateCookieFile(const std::string& path, const std::vector<SharedCookie>& 
     std::string content = FILE_HEADING;
     for (const SharedCookie& cookie : cookies)
         content += CookieLine(cookie) + "\n";
-    return ReplaceFile(path, content);
+    // mkstemp leaves the new file readable by its owner only.
+    return WriteFileAtomically(path, content);
 }
 
 std::vector<SharedCookie> ReadSharedCookies() { return ReadCookieFile(SharedCookieFile()); }

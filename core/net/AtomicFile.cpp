@@ -1,4 +1,4 @@
-#include "collections/AtomicFile.h"
+#include "net/AtomicFile.h"
 
 #include <cstdio>
 #include <fcntl.h>
