@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -34,11 +35,15 @@ struct AuctionItem {
     long highBidderMax = 0;      // the leader's own maximum (hidden)
     std::string rival;           // a hidden automatic bidder, empty for none
     long rivalMax = 0;
+    // A rival whose own bid is still to come, this many milliseconds before
+    // the end; -1 when it has none pending.
+    std::int64_t rivalLeadMs = -1;
     long desiredPrice = 0;       // 0: no desired (buy-now) price
     long reservePrice = 0;       // 0: no reserve
     int quantity = 1;
     std::time_t startTime = 0;
-    std::time_t endTime = 0;
+    std::time_t endTime = 0;     // the second the item page shows (to the minute)
+    int endMillis = 0;           // past endTime: only an end moved by the control host has any
     bool markNew = false;
     bool markPicture = false;
     bool markEscrow = false;
@@ -48,7 +53,12 @@ struct AuctionItem {
     std::vector<BidRecord> history;
     std::vector<Question> questions;
 
-    bool HasEnded(std::time_t now) const { return endTime <= now; }
+    // Bids are taken until the end, not at it: an auction ending at
+    // 13:26:00.000 refuses a bid arriving at that very millisecond.
+    std::int64_t EndMs() const { return static_cast<std::int64_t>(endTime) * 1000 + endMillis; }
+    bool EndedAt(std::int64_t nowMs) const { return EndMs() <= nowMs; }
+    // Listings know the time only to the second.
+    bool HasEnded(std::time_t now) const { return EndedAt(static_cast<std::int64_t>(now) * 1000); }
     bool ReserveMet() const { return reservePrice == 0 || (bids > 0 && currentPrice >= reservePrice); }
 };
 
@@ -61,7 +71,8 @@ struct SorelItem {
     bool priceHidden = false;    // shown as "非公開"
     int bids = 0;
     bool bidsAsWord = false;     // "なし" instead of a number
-    std::time_t endTime = 0;
+    std::time_t endTime = 0;     // the second the item page shows (to the minute)
+    int endMillis = 0;           // past endTime: only an end moved by the control host has any
 };
 
 } // namespace sitesim

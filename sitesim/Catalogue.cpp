@@ -151,6 +151,9 @@ void Catalogue::BuildItems()
             item.endTime = now + random_.Between(3600, 86340);
         else
             item.endTime = now + random_.Between(86400, 20 * 86400);
+        // The item page shows the end to the minute and the auction ends at
+        // the start of that minute, so a generated end falls on a minute.
+        item.endTime = (item.endTime + 59) / 60 * 60;
         // Auctions run for up to three weeks and have all started already.
         item.startTime = std::min(item.endTime - random_.Between(2, 10) * 86400, now - random_.Between(600, 6 * 86400));
         item.markNew = now - item.startTime < 86400;

@@ -21,6 +21,7 @@ struct Page {
     std::string text;                     // UTF-8 with HARD_BREAK marks
     std::string keyMarker;                // UTF-8; what a reader needs most, for the "nomarker" fault
     std::vector<std::string> setCookies;  // full Set-Cookie values
+    std::vector<std::pair<std::string, std::string>> headers;  // further answer headers
 
     static Page Text(Charset charset, std::string text, std::string keyMarker)
     {

@@ -1,17 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
 namespace sitesim {
 
 // A request as the sites see it: host without port, path, raw query values
-// (still percent-encoded), the Cookie header.
+// (still percent-encoded), the Cookie header, the time of arrival.
 struct SiteRequest {
     std::string host;
     std::string path;
     std::multimap<std::string, std::string> query;
     std::string cookie;
+    std::int64_t arrivalMs = 0;  // when it came in, milliseconds since the epoch
 
     // The first raw value of a query field, or empty.
     std::string Raw(const std::string& name) const

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -44,11 +45,48 @@ void SplitTarget(const httplib::Request& request, std::string& host, std::string
         target = "/";
 }
 
-SiteRequest ParseRequest(const std::string& host, const std::string& target, const std::string& cookie)
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// "Sat, 12 Dec 2026 13:26:00 GMT", without the locale's say in the names.
+std::string HttpDate(std::int64_t ms)
+{
+    static const char* const DAYS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm t{};
+    gmtime_r(&seconds, &t);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", DAYS[t.tm_wday], t.tm_mday,
+                  MONTHS[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+// A number of seconds, fractions allowed, as milliseconds; false for
+// anything else, negative numbers included.
+bool ParseSeconds(const std::string& text, std::int64_t& ms)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(value >= 0) || value > 1e8)
+        return false;
+    ms = static_cast<std::int64_t>(value * 1000 + 0.5);
+    return true;
+}
+
+SiteRequest ParseRequest(const std::string& host, const std::string& target, const std::string& cookie,
+                         std::int64_t arrivalMs)
 {
     SiteRequest request;
     request.host = host;
     request.cookie = cookie;
+    request.arrivalMs = arrivalMs;
     size_t question = target.find('?');
     request.path = TextCodec::FormDecode(target.substr(0, question));
     if (question == std::string::npos)
@@ -127,6 +165,13 @@ bool SiteServer::Start(int port, std::string& error)
         return false;
     }
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // Timed rivals bid on time even while no request comes in.
+    ticker_ = std::thread([this] {
+        while (!stopping_) {
+            house_.FireDueRivals(NowMs());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
     return true;
 }
 
@@ -137,14 +182,27 @@ void SiteServer::Stop()
         server_->stop();
     if (thread_.joinable())
         thread_.join();
+    if (ticker_.joinable())
+        ticker_.join();
 }
 
 void SiteServer::Answer(const httplib::Request& request, httplib::Response& response)
 {
+    const std::int64_t arrivalMs = NowMs();
+    // A rival due before this request has bid before it, whatever the ticker's pace.
+    house_.FireDueRivals(arrivalMs);
+    Serve(request, response, arrivalMs);
+    const std::int64_t sentMs = NowMs();
+    response.set_header("Date", HttpDate(sentMs));
+    response.set_header("X-Site-Time-Ms", std::to_string(sentMs));
+}
+
+void SiteServer::Serve(const httplib::Request& request, httplib::Response& response, std::int64_t arrivalMs)
+{
     std::string host, target;
     SplitTarget(request, host, target);
     if (host == CONTROL_HOST) {
-        AnswerControl(target, response);
+        AnswerControl(target, response, arrivalMs);
         return;
     }
     std::optional<FaultRule> fault = faults_.Take(host + target);
@@ -166,7 +224,8 @@ void SiteServer::Answer(const httplib::Request& request, httplib::Response& resp
             break;
         }
     }
-    Page page = router_.Handle(ParseRequest(host, target, request.get_header_value("Cookie")), std::time(nullptr));
+    Page page = router_.Handle(ParseRequest(host, target, request.get_header_value("Cookie"), arrivalMs),
+                               static_cast<std::time_t>(arrivalMs / 1000));
     Send(fault ? &*fault : nullptr, std::move(page), response);
 }
 
@@ -194,6 +253,8 @@ void SiteServer::Send(const FaultRule* fault, Page page, httplib::Response& resp
     response.status = page.status;
     for (const std::string& cookie : page.setCookies)
         response.set_header("Set-Cookie", cookie);
+    for (const auto& [name, value] : page.headers)
+        response.set_header(name, value);
     response.set_header("Cache-Control", "no-cache");
     const char* type = ContentType(page.charset);
     if (!fault || fault->kind != FaultRule::Kind::Stall) {
@@ -215,18 +276,24 @@ void SiteServer::Send(const FaultRule* fault, Page page, httplib::Response& resp
     });
 }
 
-void SiteServer::AnswerControl(const std::string& target, httplib::Response& response)
+void SiteServer::AnswerControl(const std::string& target, httplib::Response& response, std::int64_t nowMs)
 {
-    SiteRequest request = ParseRequest(CONTROL_HOST, target, {});
+    SiteRequest request = ParseRequest(CONTROL_HOST, target, {}, nowMs);
     if (request.path == "/reset") {
         faults_.Clear();
         house_.Reset();
         response.set_content("ok\n", "text/plain");
         return;
     }
+    if (request.path == "/end" || request.path == "/rival" || request.path == "/bidlog") {
+        AnswerAuctionControl(request, response, nowMs);
+        return;
+    }
     if (request.path != "/fault") {
         response.status = 404;
-        response.set_content("control paths: /fault?kind=..&match=..&count=.., /reset\n", "text/plain");
+        response.set_content("control paths: /fault?kind=..&match=..&count=.., /reset, /end?aID=..&seconds=.., "
+                             "/rival?aID=..&max=..[&at=..], /bidlog[?aID=..]\n",
+                             "text/plain");
         return;
     }
     FaultRule rule;
@@ -246,6 +313,44 @@ void SiteServer::AnswerControl(const std::string& target, httplib::Response& res
         rule.hugeBytes = static_cast<size_t>(std::max(0L, std::atol(request.Raw("bytes").c_str())));
     rule.marker = TextCodec::FormDecode(request.Raw("marker"));
     faults_.Add(rule);
+    response.set_content("ok\n", "text/plain");
+}
+
+} // namespace sitesim
+
+namespace sitesim {
+
+void SiteServer::AnswerAuctionControl(const SiteRequest& request, httplib::Response& response, std::int64_t nowMs)
+{
+    const std::string id = TextCodec::FormDecode(request.Raw("aID"));
+    auto refuse = [&response](int status, const std::string& why) {
+        response.status = status;
+        response.set_content(why + "\n", "text/plain");
+    };
+    if (request.path == "/bidlog") {
+        response.set_content(house_.BidLogText(id), "text/plain; charset=UTF-8");
+        return;
+    }
+    if (request.path == "/end") {
+        std::int64_t ms = 0;
+        if (!ParseSeconds(request.Raw("seconds"), ms))
+            return refuse(400, "seconds: a number of seconds, 0 or more");
+        if (!house_.MoveEnd(id, nowMs + ms))
+            return refuse(404, "no auction " + id);
+        response.set_header("X-Auction-End-Ms", std::to_string(nowMs + ms));
+        response.set_content("ok\n", "text/plain");
+        return;
+    }
+    const std::string maxText = request.Raw("max");
+    if (maxText.empty() || maxText.size() > 10 || maxText.find_first_not_of("0123456789") != std::string::npos
+        || std::atol(maxText.c_str()) <= 0)
+        return refuse(400, "max: an amount in yen above 0");
+    std::int64_t leadMs = 0;
+    const bool timed = request.Has("at");
+    if (timed && !ParseSeconds(request.Raw("at"), leadMs))
+        return refuse(400, "at: a number of seconds before the end, 0 or more");
+    if (!house_.SetRival(id, std::atol(maxText.c_str()), leadMs, timed, nowMs))
+        return refuse(404, "no auction " + id);
     response.set_content("ok\n", "text/plain");
 }
 

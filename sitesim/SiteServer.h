@@ -1,7 +1,7 @@
 #pragma once
 // One loopback port that serves every host of both sites, in proxy form
 // ("GET http://host/path") and in origin form with a Host header, plus the
-// control host control.sitesim.test that switches faults.
+// control host control.sitesim.test that switches faults and steers auctions.
 
 #include "AuctionHouse.h"
 #include "Faults.h"
@@ -50,8 +50,11 @@ public:
     Faults& FaultSwitches() { return faults_; }
 
 private:
+    // Every answer, control ones included, carries the site's clock.
     void Answer(const httplib::Request& request, httplib::Response& response);
-    void AnswerControl(const std::string& target, httplib::Response& response);
+    void Serve(const httplib::Request& request, httplib::Response& response, std::int64_t arrivalMs);
+    void AnswerControl(const std::string& target, httplib::Response& response, std::int64_t nowMs);
+    void AnswerAuctionControl(const SiteRequest& request, httplib::Response& response, std::int64_t nowMs);
     void Send(const FaultRule* fault, Page page, httplib::Response& response);
 
     AuctionHouse house_;
@@ -60,6 +63,7 @@ private:
     SiteRouter router_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::thread ticker_;
     std::atomic<bool> stopping_{false};
     int port_ = 0;
 };

@@ -4,6 +4,8 @@
 #include "Formats.h"
 #include "TextCodec.h"
 
+#include <algorithm>
+
 namespace sitesim {
 
 namespace {
@@ -328,8 +330,9 @@ static std::string Trail(const std::vector<const Category*>& trail)
 }
 
 Page VantoPages::Item(const AuctionItem& item, const std::vector<const Category*>& trail, const std::string& member,
-                      std::time_t now)
+                      std::int64_t nowMs)
 {
+    const std::time_t now = static_cast<std::time_t>(nowMs / 1000);
     std::string out = Header(item.title, member);
     out += Trail(trail) + ItemTitleBar(item) + ItemTabs(item, 0);
     out += "<table border=0 cellspacing=0 cellpadding=0 width=\"100%\"><tr><td valign=top width=\"60%\">\n";
@@ -364,8 +367,16 @@ Page VantoPages::Item(const AuctionItem& item, const std::vector<const Category*
     for (size_t at = description.find('\n'); at != std::string::npos; at = description.find('\n', at + 5))
         description.replace(at, 1, "<br>\n");
     out += description + "</font>\n</td></tr></table>\n<hr size=1 noshade>\n";
-    if (item.HasEnded(now)) {
+    if (item.EndedAt(nowMs)) {
         out += "<center><font color=red><b>このオークションは終了しました。</b></font></center>\n";
+        if (!member.empty()) {
+            bool bid = std::any_of(item.history.begin(), item.history.end(),
+                                   [&](const BidRecord& record) { return record.bidder == member; });
+            if (item.highBidder == member && item.ReserveMet())
+                out += "<center><b>" + std::string(WON_TEXT) + "</b></center>\n";
+            else if (bid)
+                out += "<center><b>" + std::string(LOST_TEXT) + "</b></center>\n";
+        }
     } else {
         const long minimum = BidRules::MinimumBid(item);
         out += "<table border=0 cellpadding=6 cellspacing=0 width=\"100%\" bgcolor=\"#ffffcc\"><tr><td>\n";

@@ -7,6 +7,7 @@
 #include "Category.h"
 #include "Page.h"
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     // The copyright line that closes the item's pages.
     static const std::string ITEM_PAGE_FOOTER;
     static constexpr int PAGE_SIZE = 50;
+    // What an ended item page tells the signed-in member who bid on it.
+    static constexpr const char* WON_TEXT = "あなたが落札しました。";
+    static constexpr const char* LOST_TEXT = "あなたは落札できませんでした。";
 
     static std::string ItemHost(const AuctionItem& item);
     static std::string ItemUrl(const AuctionItem& item);
@@ -43,8 +47,9 @@ public:
     static Page CategoryIndex(const std::vector<Category>& categories, const std::string& member);
     static Page MyStatus(MyList list, const std::vector<const AuctionItem*>& rows, const std::string& member,
                          std::time_t now);
+    // Ended or not to the millisecond, as bids are judged.
     static Page Item(const AuctionItem& item, const std::vector<const Category*>& trail, const std::string& member,
-                     std::time_t now);
+                     std::int64_t nowMs);
     static Page BidHistory(const AuctionItem& item, const std::string& member, std::time_t now);
     static Page Questions(const AuctionItem& item, const std::string& member);
     static Page BidConfirm(const AuctionItem& item, long amount, int quantity, const std::string& member,

@@ -171,7 +171,7 @@ Page VantoSite::MyStatusList(const SiteRequest& request, const std::string& memb
                                                                                                    : catalogue.BidOn();
     for (int index : source) {
         const AuctionItem& item = catalogue.Items()[static_cast<size_t>(index)];
-        bool ended = item.HasEnded(now);
+        bool ended = item.EndedAt(request.arrivalMs);
         bool wanted = false;
         switch (list) {
         case MyList::WatchRunning: wanted = !ended; break;
@@ -205,16 +205,29 @@ Page VantoSite::ItemHost(const SiteRequest& request, int host, const std::string
     if (index < 0 || catalogue.Items()[static_cast<size_t>(index)].host != host)
         return NotFound();
     const AuctionItem& item = catalogue.Items()[static_cast<size_t>(index)];
-    if (path.compare(0, auctionPrefix.size(), auctionPrefix) == 0)
-        return VantoPages::Item(item, TrailOf(catalogue.VantoCategories(), item.category), member, now);
+    if (path.compare(0, auctionPrefix.size(), auctionPrefix) == 0) {
+        Page page = VantoPages::Item(item, TrailOf(catalogue.VantoCategories(), item.category), member,
+                                     request.arrivalMs);
+        // The exact end, for tests: the page itself shows only its minute.
+        page.headers.emplace_back("X-Auction-End-Ms", std::to_string(item.EndMs()));
+        return page;
+    }
     if (path == "/jp/show/bid_hist")
         return VantoPages::BidHistory(item, member, now);
     if (path == "/jp/show/qanda")
         return VantoPages::Questions(item, member);
     if (path == "/jp/show/bid_preview")
-        return BidPreview(request, index, member, now);
+        return BidPreview(request, index, member, request.arrivalMs);
     if (path == "/jp/config/placebid" || path.compare(0, 21, "/jp/config/placebid/r") == 0)
-        return PlaceBid(request, index, member, now);
+    {
+        bool accepted = false;
+        Page page = PlaceBid(request, index, member, request.arrivalMs, accepted);
+        long amount = 0;
+        if (!ParseAmount(Decoded(request, "Bid"), amount))
+            amount = 0;
+        house_.LogBid({id, member.empty() ? "-" : member, amount, request.arrivalMs, accepted});
+        return page;
+    }
     return NotFound();
 }
 
@@ -232,12 +245,12 @@ std::optional<Page> VantoSite::RefuseAmount(const SiteRequest& request, const Au
 }
 
 // Called with the house locked.
-Page VantoSite::BidPreview(const SiteRequest& request, int itemIndex, const std::string& member, std::time_t now)
+Page VantoSite::BidPreview(const SiteRequest& request, int itemIndex, const std::string& member, std::int64_t nowMs)
 {
     if (member.empty())
         return VantoPages::SignIn(false, member);
     const AuctionItem& item = house_.Current().Items()[static_cast<size_t>(itemIndex)];
-    if (item.HasEnded(now))
+    if (item.EndedAt(nowMs))
         return VantoPages::Error("このオークションは終了しています。", member);
     std::string login;
     if (!TextCodec::EucJpToUtf8(Decoded(request, "login"), login) || login != member)
@@ -250,7 +263,8 @@ Page VantoSite::BidPreview(const SiteRequest& request, int itemIndex, const std:
 }
 
 // Called with the house locked.
-Page VantoSite::PlaceBid(const SiteRequest& request, int itemIndex, const std::string& member, std::time_t now)
+Page VantoSite::PlaceBid(const SiteRequest& request, int itemIndex, const std::string& member, std::int64_t nowMs,
+                         bool& accepted)
 {
     if (member.empty())
         return VantoPages::SignIn(false, member);
@@ -262,7 +276,7 @@ Page VantoSite::PlaceBid(const SiteRequest& request, int itemIndex, const std::s
         return VantoPages::Error("この入札は無効です。有効期限が切れたか、すでに処理されています。"
                                  "商品ページからもう一度入札してください。",
                                  member);
-    if (item.HasEnded(now))
+    if (item.EndedAt(nowMs))
         return VantoPages::Error("このオークションは終了しています。", member);
     long amount = 0;
     if (std::optional<Page> refusal = RefuseAmount(request, item, member, amount))
@@ -271,9 +285,10 @@ Page VantoSite::PlaceBid(const SiteRequest& request, int itemIndex, const std::s
     if (quantity < 1 || quantity > item.quantity)
         return VantoPages::Error("数量は1から" + std::to_string(item.quantity) + "までで指定してください。", member);
 
-    BidRules::Outcome outcome = BidRules::Apply(item, member, amount, now);
+    BidRules::Outcome outcome = BidRules::Apply(item, member, amount, static_cast<std::time_t>(nowMs / 1000));
     if (outcome == BidRules::Outcome::Refused)
         return VantoPages::Error("現在のあなたの最高入札額より高い金額を入力してください。", member);
+    accepted = true;
     if (!Contains(catalogue.BidOn(), itemIndex))
         catalogue.BidOn().push_back(itemIndex);
     if (outcome == BidRules::Outcome::Leading)

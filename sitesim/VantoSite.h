@@ -8,6 +8,7 @@
 #include "SiteRequest.h"
 #include "VantoPages.h"
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 
@@ -25,8 +26,10 @@ private:
     Page CategoryList(const SiteRequest& request, const std::string& member, std::time_t now);
     Page MyStatusList(const SiteRequest& request, const std::string& member, std::time_t now);
     Page ItemHost(const SiteRequest& request, int host, const std::string& member, std::time_t now);
-    Page BidPreview(const SiteRequest& request, int itemIndex, const std::string& member, std::time_t now);
-    Page PlaceBid(const SiteRequest& request, int itemIndex, const std::string& member, std::time_t now);
+    // Bids are judged to the millisecond of their arrival.
+    Page BidPreview(const SiteRequest& request, int itemIndex, const std::string& member, std::int64_t nowMs);
+    Page PlaceBid(const SiteRequest& request, int itemIndex, const std::string& member, std::int64_t nowMs,
+                  bool& accepted);
     Page Remember(const SiteRequest& request, int host, const std::string& member);
     Page Login(const SiteRequest& request, const std::string& member);
 
