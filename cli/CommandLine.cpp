@@ -11,7 +11,7 @@ struct CommandShape {
     std::string_view name;
     std::size_t minOperands;
     std::size_t maxOperands;
-    std::array<std::string_view, 2> options; // those taking a value, or "watch"
+    std::array<std::string_view, 3> options; // those taking a value, or "watch"
 };
 
 constexpr CommandShape COMMANDS[] = {
@@ -27,7 +27,12 @@ constexpr CommandShape COMMANDS[] = {
     {"favorites delete", 1, 1, {}},
     {"history", 0, 0, {}},
     {"tree", 0, 0, {}},
+    {"snipe", 2, 2, {"quantity", "lead", "password"}},
+    {"battle", 0, 0, {"watch"}},
 };
+
+// battle's --watch takes the seconds between rounds; favorites add's is a switch.
+bool WatchTakesValue(std::string_view command) { return command == "battle"; }
 
 const CommandShape* FindShape(std::string_view name) {
     for (const CommandShape& shape : COMMANDS)
@@ -49,6 +54,10 @@ bool SetOption(CommandLine& line, std::string_view name, std::string value, std:
         line.page = std::move(value);
     } else if (name == "quantity") {
         line.quantity = std::move(value);
+    } else if (name == "lead") {
+        line.lead = std::move(value);
+    } else if (name == "watch") {
+        line.everySeconds = std::move(value);
     } else {
         line.password = std::move(value);
     }
@@ -77,7 +86,7 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
             std::optional<std::string> value;
             if (equals != std::string::npos)
                 value = argument.substr(equals + 1);
-            else if (name != "watch" && i + 1 < arguments.size())
+            else if ((name != "watch" || (!words.empty() && WatchTakesValue(words[0]))) && i + 1 < arguments.size())
                 value = arguments[++i];
             options.emplace_back(std::move(name), std::move(value));
         } else {
@@ -112,7 +121,7 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
             error = "--" + name + " does not go with " + line.command;
             return false;
         }
-        if (name == "watch") {
+        if (name == "watch" && !WatchTakesValue(line.command)) {
             if (value) {
                 error = "--watch takes no value";
                 return false;
@@ -154,6 +163,15 @@ const char* CommandLine::Usage() {
            "  kelo-cli bid URL AMOUNT [--quantity N] [--password P]\n"
            "                                   the whole bid exchange, answering the site's\n"
            "                                   confirmations on standard input\n"
+           "  kelo-cli snipe URL AMOUNT [--quantity N] [--lead S] [--password P]\n"
+           "                                   a scheduled bid: waits until S seconds (default\n"
+           "                                   8) before the end on the site's clock, bids AMOUNT\n"
+           "                                   and re-bids what the site needs to lead while\n"
+           "                                   within AMOUNT; prints the outcome, exit 0 when it\n"
+           "                                   leads. Ctrl+C while waiting cancels it\n"
+           "  kelo-cli battle [--watch N]      running watch list and bidding list items with\n"
+           "                                   their time left and scheduled bid; every N\n"
+           "                                   seconds with --watch\n"
            "  kelo-cli signin USER [--password P]\n"
            "                                   signs in to Vanto; the session is shared\n"
            "                                   with the desktop application\n"
@@ -166,7 +184,8 @@ const char* CommandLine::Usage() {
            "  kelo-cli history                 title and URL, oldest first\n"
            "  kelo-cli tree                    the category tree\n"
            "\n"
-           "Without --password the password is read from the terminal without echo.\n"
+           "Without --password, snipe takes the Vanto password of the options when it is\n"
+           "set; otherwise the password is read from the terminal without echo.\n"
            "Settings are the desktop application's; the lists (category.lst, sorel.lst,\n"
            "black.lst) and the dump files are in the current folder.\n"
            "Exit status: 0 success, 1 a failure was reported or Ctrl+C stopped the command, 2 usage\n"

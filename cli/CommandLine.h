@@ -14,6 +14,8 @@ struct CommandLine {
     std::optional<std::string> page;   // item: item, bids or qanda
     std::optional<std::string> quantity;
     std::optional<std::string> password;
+    std::optional<std::string> lead;         // snipe: seconds before the end
+    std::optional<std::string> everySeconds; // battle: --watch N
     bool watch = false;
     bool help = false;
 

@@ -5,16 +5,25 @@
 #include "TerminalOutput.h"
 
 #include "app/SignIn.h"
+#include "base/NetworkOperation.h"
+#include "base/SettingsTable.h"
 #include "item/BidDialog.h"
 #include "item/BidEntryCheck.h"
 #include "item/BidExchange.h"
 #include "item/ItemPageUrls.h"
 #include "item/ItemSummary.h"
+#include "item/ScheduledBids.h"
 #include "net/JString.h"
+#include "net/PageFetch.h"
+#include "net/SiteClock.h"
+#include "net/SiteRequests.h"
 #include "net/Unicode.h"
 
+#include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 
 namespace kelo::cli {
 
@@ -40,6 +49,10 @@ int KeloCli::Run(const CommandLine& line) {
         return Bid(line);
     if (command == "signin")
         return SignIn(line);
+    if (command == "snipe")
+        return Snipe(line);
+    if (command == "battle")
+        return Battle(line);
     if (command == "favorites")
         return ListFavorites();
     if (command == "favorites add")
@@ -159,6 +172,187 @@ int KeloCli::SignIn(const CommandLine& line) {
     if (!Password(line, password))
         return UsageError("--password is needed when no terminal is there to type it");
     return Status(kelo::SignIn(Utf8ToSjis(line.operands[0]), password));
+}
+
+namespace {
+
+// "1:02:03" or "2:03": a countdown a person reads at a glance.
+std::string Clock(long long ms) {
+    const long long seconds = ms < 0 ? 0 : (ms + 999) / 1000;
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+    return text;
+}
+
+void ReportBid(const ScheduledBid& bid) {
+    TerminalOutput::Record({ScheduledBidStateName(bid.state), bid.outcome, bid.url});
+}
+
+// Whole seconds from 0 to limit, as typed.
+bool SecondsOption(const std::string& text, int limit, int& seconds) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    seconds = std::stoi(text);
+    return seconds <= limit;
+}
+
+} // namespace
+
+int KeloCli::Snipe(const CommandLine& line) {
+    const std::string url = Utf8ToSjis(line.operands[0]);
+    BidEntry entry;
+    entry.amount = Utf8ToSjis(line.operands[1]);
+    entry.quantity = Utf8ToSjis(line.quantity.value_or("1"));
+    int amount = 0;
+    int quantity = 0;
+    std::string refusal;
+    if (!CheckBidEntry(entry, amount, quantity, refusal))
+        return UsageError(SjisToUtf8(refusal));
+    int lead = 8;
+    if (line.lead && !SecondsOption(*line.lead, 3600, lead))
+        return UsageError("--lead takes whole seconds from 0 to 3600");
+    std::string password;
+    if (line.password)
+        password = Utf8ToSjis(*line.password);
+    else
+        password = ReadStringSetting(Profile(), Setting::VantoPassword);
+    // Asked before the wait, so that nobody has to be there at the moment.
+    if (password.empty() && !Password(line, password))
+        return UsageError("--password is needed when no terminal is there to type it");
+
+    // The item page gives the end and sets the site's clock.
+    ScheduledBid bid;
+    {
+        NetworkOperation operation;
+        std::string server;
+        std::string object;
+        std::string page;
+        ForgetAuctionEnd();
+        if (!ParseUrl(url, server, object) || ItemIdFromUrl(object).empty()) {
+            TerminalOutput::Error("kelo-cli: " + line.operands[0] + " is not an item page of Vanto\n");
+            return EXIT_FAILED;
+        }
+        if (!FetchPage(server, object, page)) {
+            if (!FetchWasCancelled())
+                TerminalOutput::Error("kelo-cli: the item page could not be fetched\n");
+            return EXIT_FAILED;
+        }
+        ConvertEucToSjis(page);
+        // The page gives the minute; a site that names the exact end is believed.
+        bid.endMs = NotedAuctionEndMs() >= 0 ? NotedAuctionEndMs() : ItemPageEndMs(page);
+    }
+    if (bid.endMs < 0) {
+        TerminalOutput::Error("kelo-cli: the item page names no end; the auction may have ended\n");
+        return EXIT_FAILED;
+    }
+    commands_.GetHistory().LoadHistory();
+    bid.url = url;
+    bid.title = KnownTitle(url);
+    bid.maxAmount = amount;
+    bid.quantity = quantity;
+    bid.leadSeconds = lead;
+    if (SiteNowMs() > bid.FireAtMs()) {
+        TerminalOutput::Error("kelo-cli: less than " + std::to_string(lead) + " s are left before the end\n");
+        return EXIT_FAILED;
+    }
+
+    ScheduledBids bids;
+    std::vector<ScheduledBid> reported;
+    if (!bids.Load(SiteNowMs(), &reported)) {
+        TerminalOutput::Error("kelo-cli: " + ScheduledBidsPath() + " cannot be read\n");
+        return EXIT_FAILED;
+    }
+    for (const ScheduledBid& earlier : reported)
+        ReportBid(earlier);
+    if (!bids.Schedule(bid, refusal)) {
+        TerminalOutput::Error("kelo-cli: " + refusal + "\n");
+        return EXIT_FAILED;
+    }
+
+    // Ctrl+C while waiting takes the bid back; the site never saw it.
+    ClearInterrupt();
+    std::optional<InterruptCatch> waiting(std::in_place);
+    const bool countdown = TerminalOutput::ErrorIsTerminal();
+    long long shown = -1;
+    for (;;) {
+        const long long left = bid.FireAtMs() - SiteNowMs();
+        if (left <= 0)
+            break;
+        if (InterruptRequested()) {
+            if (countdown)
+                TerminalOutput::Error("\n");
+            if (!bids.Remove(url, refusal)) {
+                TerminalOutput::Error("kelo-cli: " + refusal + "\n");
+            } else {
+                TerminalOutput::Error("kelo-cli: the scheduled bid was cancelled\n");
+            }
+            return EXIT_FAILED;
+        }
+        if (countdown && (left + 999) / 1000 != shown) {
+            shown = (left + 999) / 1000;
+            TerminalOutput::Error("\rbid " + std::to_string(amount) + " in " + Clock(left) + ", ends in " +
+                                  Clock(bid.endMs - SiteNowMs()) + "   ");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(left < 100 ? left : 100));
+    }
+    waiting.reset();
+    if (countdown)
+        TerminalOutput::Error("\n");
+
+    for (const ScheduledBid& fired : bids.FireDue(password, url)) {
+        ReportBid(fired);
+        if (fired.url == url)
+            return fired.state == ScheduledBidState::Leads && !WasInterrupted() ? EXIT_DONE : EXIT_FAILED;
+    }
+    const ScheduledBid* now = bids.Find(url);
+    TerminalOutput::Error(now ? "kelo-cli: the scheduled bid was changed elsewhere and is " +
+                                    std::string(ScheduledBidStateName(now->state)) + "\n"
+                              : "kelo-cli: the scheduled bid was cancelled elsewhere\n");
+    return EXIT_FAILED;
+}
+
+bool KeloCli::PrintBattleList() {
+    ScheduledBids bids;
+    bids.Load(SiteNowMs());
+    std::set<std::string> seen;
+    bool loaded = true;
+    // Running watch list, then the items bid on: the auctions still to be fought.
+    for (int list : {0, 2}) {
+        loaded = commands_.LoadMyAuctionList(list) == 1 && loaded;
+        for (const ListingRow& row : list_.Rows()) {
+            if (!seen.insert(row.url).second)
+                continue;
+            const ScheduledBid* bid = bids.Find(row.url);
+            std::string scheduled;
+            if (bid)
+                scheduled = std::string(ScheduledBidStateName(bid->state)) + " " + std::to_string(bid->maxAmount);
+            TerminalOutput::Record({row.title, row.price, row.bids, row.timeLeft, scheduled, row.url});
+        }
+    }
+    return loaded;
+}
+
+int KeloCli::Battle(const CommandLine& line) {
+    int every = 0;
+    if (line.everySeconds && (!SecondsOption(*line.everySeconds, 86400, every) || every < 1))
+        return UsageError("--watch takes whole seconds from 1 to 86400");
+    if (every == 0)
+        return Status(PrintBattleList());
+    // Rounds until Ctrl+C, which during a fetch stops the round at once.
+    ClearInterrupt();
+    InterruptCatch waiting;
+    for (;;) {
+        PrintBattleList();
+        TerminalOutput::Out("\n");
+        for (int tenth = 0; tenth < every * 10; ++tenth) {
+            if (WasInterrupted())
+                return EXIT_DONE;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
 }
 
 int KeloCli::ListFavorites() {

@@ -36,6 +36,10 @@ private:
     int Item(const CommandLine& line);
     int Bid(const CommandLine& line);
     int SignIn(const CommandLine& line);
+    int Snipe(const CommandLine& line);
+    int Battle(const CommandLine& line);
+    // One round of the battle list; false when a list could not be loaded.
+    bool PrintBattleList();
     int ListFavorites();
     int AddFavorite(const CommandLine& line);
     int DeleteFavorite(const CommandLine& line);

@@ -24,5 +24,6 @@ MessageAnswer ShowMessageBox(std::string_view text, MessageIcon icon, MessageBut
 
 void SetMessageBoxPort(MessageBoxPort& port) { gPort = &port; }
 void ResetMessageBoxPort() { gPort = &gStandardError; }
+MessageBoxPort& CurrentMessageBoxPort() { return *gPort; }
 
 } // namespace kelo

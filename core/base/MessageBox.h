@@ -23,5 +23,7 @@ MessageAnswer ShowMessageBox(std::string_view text, MessageIcon icon = MessageIc
                              MessageButtons buttons = MessageButtons::Ok);
 void SetMessageBoxPort(MessageBoxPort& port);
 void ResetMessageBoxPort();
+// The port messages go to now, so that a caller recording them can pass them on.
+MessageBoxPort& CurrentMessageBoxPort();
 
 } // namespace kelo

@@ -3,6 +3,7 @@
 #include "base/SettingsTable.h"
 #include "net/CookieFile.h"
 #include "net/FetchWait.h"
+#include "net/SiteClock.h"
 
 #include <curl/curl.h>
 
@@ -109,6 +110,8 @@ size_t AppendBody(char* data, size_t size, size_t count, void* userdata) {
 // only then.
 size_t NoteHeader(char* data, size_t size, size_t count, void* userdata) {
     const size_t bytes = size * count;
+    // Every answer tells the site's time; a scheduled bid counts from it.
+    NoteSiteHeader(std::string_view(data, bytes));
     constexpr std::string_view SET_COOKIE = "set-cookie:";
     if (bytes >= SET_COOKIE.size()) {
         bool match = true;

@@ -1,0 +1,382 @@
+// Scheduled bids against a loopback site with the site's and the machine's
+// clocks in the test's hands: when a bid leaves, that it is marked before it
+// leaves, what a kill or a closed Kelo leaves behind, the automatic re-bids,
+// failures and the store file itself.
+
+#include "ItemFakes.h"
+#include "item/ScheduledBids.h"
+#include "net/PageFetch.h"
+#include "net/SiteClock.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <deque>
+#include <thread>
+
+namespace kelo {
+namespace {
+
+using test::ItemHarness;
+using test::QueryField;
+using Reply = test::PageServer::Reply;
+
+constexpr const char* HOST = "page3.vanto.test";
+constexpr const char* ITEM_URL = "http://page3.vanto.test/jp/auction/x123";
+constexpr long long SITE_START_MS = 1'780'000'000'000LL;
+
+const std::string ITEM_PAGE = "<html><body>\n"
+                              "<form action=\"http://page3.vanto.test/jp/show/bidpreview?\" method=get>\n"
+                              "<input type=hidden NAME=ItemID VALUE=x123>\n"
+                              "<input type=hidden name=itemStyles VALUE=\"0\">\n"
+                              "<input type=hidden name=sellerNegative VALUE=0>\n"
+                              "<input type=hidden name=login value=demo>\n"
+                              "<input type=hidden name=cc VALUE=jp>\n"
+                              "<input type=hidden name=Quantity value=1>\n"
+                              "<input type=hidden name=\"bidType\" value=\"auto\">\n"
+                              "<input type=submit value=\"入札\"></form>\n</body></html>\n";
+
+const std::string CONFIRMATION_PAGE =
+    "<html><body>\n<form action=\"http://page3.vanto.test/jp/config/placebid\" method=get>\n"
+    "<input type=hidden name=itemStyles value=\"0\">\n"
+    "<input type=hidden NAME=ItemID VALUE=x123>\n"
+    "<input type=hidden name=login value=\"demo\">\n"
+    "<input type=hidden name=cc VALUE=jp>\n"
+    "<input type=hidden name=Quantity value=1>\n"
+    "<input type=hidden name=bidType value=auto>\n"
+    "<input type=hidden NAME=a value=\"tok\">\n"
+    "<input type=submit value=\"入札\"></form>\n</body></html>\n";
+
+std::string RebidPage(const std::string& needed) {
+    return "<html><body>\n<big><font ><b>Vanto!オークション - 再入札</b></font></big>\n"
+           "<table><tr><td><FORM action=\"http://page3.vanto.test/jp/config/rebid1\" method=GET>\n"
+           "<input type=hidden NAME=a value=tok1>\n<table>\n"
+           "<TR><TD><font>最高入札額にするための額：</font></TD><TD><font color=000000>" +
+           needed +
+           " 円</font></TD></TR>\n</table>\n<input type=text name=Bid></form></td></tr></table>\n"
+           "</body></html>\n";
+}
+
+const std::string HIGHEST_PAGE =
+    "<html><body>\n<b>あなたの入札額が現在の最高値です。<br>\n</b></body></html>\n";
+
+class ScheduledBidsTest : public ::testing::Test {
+protected:
+    ScheduledBidsTest() : store(h.work / "scheduled-bids.txt") {
+        SetMonotonicSource([this] { return mono; });
+        // The machine's clock is a day off the site's: it must not matter.
+        SetWallClockSource([this] { return wall; });
+        ResetSiteClock();
+        h.server.SetResponder(HOST, "/time", [this](const test::PageServer::Request&) {
+            return Reply{200, "ok", {{"X-Site-Time-Ms", std::to_string(siteMs)}}};
+        });
+        for (const char* item : {"x123", "x1", "x2", "x3"})
+            h.server.SetPage(HOST, std::string("/jp/auction/") + item, test::SjisToEucJp(ITEM_PAGE));
+        h.server.SetResponder(HOST, "/jp/show/bidpreview", [](const test::PageServer::Request&) {
+            return Reply{200, test::SjisToEucJp(CONFIRMATION_PAGE), {}};
+        });
+        for (const char* path : {"/jp/config/placebid", "/jp/config/rebid1"})
+            h.server.SetResponder(HOST, path, [this](const test::PageServer::Request&) {
+                fileAtBid.push_back(test::ReadFileBytes(h.work / "scheduled-bids.txt"));
+                if (bidAnswers.empty())
+                    return Reply{500, "", {}};
+                const std::string page = bidAnswers.front();
+                bidAnswers.pop_front();
+                return Reply{200, test::SjisToEucJp(page), {}};
+            });
+    }
+    ~ScheduledBidsTest() override {
+        SetMonotonicSource(nullptr);
+        SetWallClockSource(nullptr);
+        ResetSiteClock();
+    }
+
+    // The site's clock reads siteMs when the monotonic clock reads mono.
+    void SyncSiteClock() {
+        std::string page;
+        ASSERT_TRUE(FetchPage(HOST, "/time", page));
+    }
+
+    ScheduledBid Bid(int max = 3000, long long endMs = SITE_START_MS + 60'000) {
+        ScheduledBid bid;
+        bid.url = ITEM_URL;
+        bid.title = "古い時計";
+        bid.maxAmount = max;
+        bid.endMs = endMs;
+        return bid;
+    }
+    void Schedule(const ScheduledBid& bid) {
+        std::string refusal;
+        ASSERT_TRUE(store.Schedule(bid, refusal)) << refusal;
+    }
+    std::vector<std::string> BidTargets() const {
+        std::vector<std::string> bids;
+        for (const std::string& target : h.server.Targets(HOST))
+            if (target.rfind("/jp/config/", 0) == 0)
+                bids.push_back(target);
+        return bids;
+    }
+
+    ItemHarness h;
+    long long mono = 5'000;
+    long long wall = SITE_START_MS + 86'400'000;
+    long long siteMs = SITE_START_MS;
+    ScheduledBids store;
+    std::deque<std::string> bidAnswers;
+    std::vector<std::string> fileAtBid;
+};
+
+TEST(SiteClockTest, HttpDates) {
+    struct Case {
+        const char* text;
+        bool ok;
+        long long ms;
+    };
+    const Case cases[] = {
+        {"Sun, 06 Nov 1994 08:49:37 GMT", true, 784111777000LL},
+        {"Thu, 01 Jan 1970 00:00:00 GMT", true, 0},
+        {"Sun, 06 Nov 1994 08:49:37 JST", false, 0},
+        {"Sun, 06 Foo 1994 08:49:37 GMT", false, 0},
+        {"06 Nov 1994 08:49:37 GMT", false, 0},
+        {"Sun, 06 Nov 1994 25:49:37 GMT", false, 0},
+    };
+    for (const Case& c : cases) {
+        long long ms = -1;
+        EXPECT_EQ(ParseHttpDateMs(c.text, ms), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(ms, c.ms) << c.text;
+        }
+    }
+}
+
+TEST(SiteClockTest, FollowsTheSiteAndTheMonotonicClockNotTheWallClock) {
+    long long mono = 1'000;
+    long long wall = 50'000'000;
+    SetMonotonicSource([&mono] { return mono; });
+    SetWallClockSource([&wall] { return wall; });
+    ResetSiteClock();
+
+    EXPECT_EQ(SiteNowMs(), 50'000'000); // the machine's clock until the site speaks
+    wall += 3'600'000;                  // a jump of the machine's clock moves nothing
+    mono += 10;
+    EXPECT_EQ(SiteNowMs(), 50'000'010);
+
+    // Date headers: whole seconds, the site's clock is at least there; the
+    // latest bound is kept unless the site's clock went back by far.
+    NoteSiteHeader("Date: Thu, 01 Jan 1970 02:00:00 GMT\r\n");
+    EXPECT_TRUE(SiteClockKnown());
+    EXPECT_EQ(SiteNowMs(), 7'200'000);
+    NoteSiteHeader("date: Thu, 01 Jan 1970 01:59:59 GMT\r\n");
+    EXPECT_EQ(SiteNowMs(), 7'200'000);
+    NoteSiteHeader("Date: Thu, 01 Jan 1970 01:00:00 GMT\r\n");
+    EXPECT_EQ(SiteNowMs(), 3'600'000);
+
+    // The millisecond header wins over any Date after it.
+    NoteSiteHeader("X-Site-Time-Ms: 9000000123\r\n");
+    mono += 500;
+    wall -= 7'200'000;
+    NoteSiteHeader("Date: Thu, 01 Jan 1970 05:00:00 GMT\r\n");
+    EXPECT_EQ(SiteNowMs(), 9'000'000'623);
+
+    EXPECT_EQ(NotedAuctionEndMs(), -1);
+    NoteSiteHeader("X-Auction-End-Ms: 9000060000\r\n");
+    NoteSiteHeader("X-Auction-End-Ms: soon\r\n");
+    EXPECT_EQ(NotedAuctionEndMs(), 9'000'060'000);
+
+    SetMonotonicSource(nullptr);
+    SetWallClockSource(nullptr);
+    ResetSiteClock();
+}
+
+TEST_F(ScheduledBidsTest, FiresAtEndMinusLeadOnTheSiteClockMarkedBeforeItLeaves) {
+    SyncSiteClock();
+    Schedule(Bid(3000, SITE_START_MS + 60'000));
+    bidAnswers = {HIGHEST_PAGE};
+
+    mono += 60'000 - 8'000 - 1; // one millisecond before the moment
+    EXPECT_TRUE(store.FireDue("secret").empty());
+    EXPECT_TRUE(h.server.Targets(HOST).size() == 1); // only the clock
+
+    mono += 1;
+    const std::vector<ScheduledBid> fired = store.FireDue("secret");
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].state, ScheduledBidState::Leads) << fired[0].outcome;
+    const std::vector<std::string> bids = BidTargets();
+    ASSERT_EQ(bids.size(), 1u);
+    EXPECT_EQ(QueryField(bids[0], "Bid"), "3000");
+    EXPECT_EQ(QueryField(bids[0], "passwd"), "secret");
+    ASSERT_EQ(fileAtBid.size(), 1u);
+    EXPECT_NE(fileAtBid[0].find("in-flight\t3000\t"), std::string::npos) << fileAtBid[0];
+
+    // Fired once: neither this store nor a fresh one sends it again.
+    mono += 100;
+    EXPECT_TRUE(store.FireDue("secret").empty());
+    ScheduledBids reread(h.work / "scheduled-bids.txt");
+    ASSERT_TRUE(reread.Load(SiteNowMs()));
+    ASSERT_EQ(reread.Bids().size(), 1u);
+    EXPECT_EQ(reread.Bids()[0].state, ScheduledBidState::Leads);
+    EXPECT_TRUE(reread.FireDue("secret").empty());
+    EXPECT_EQ(BidTargets().size(), 1u);
+    EXPECT_TRUE(h.messages.shown.empty());
+}
+
+TEST_F(ScheduledBidsTest, RebidsWithTheNeededAmountWhileWithinTheMaximum) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;
+        ScheduledBidState state;
+        std::vector<std::string> amounts; // Bid of each bid request
+    };
+    const Case cases[] = {
+        {"needed within", {RebidPage("2,800"), HIGHEST_PAGE}, ScheduledBidState::Leads, {"3000", "2800"}},
+        {"needed is the maximum", {RebidPage("3,000"), HIGHEST_PAGE}, ScheduledBidState::Leads, {"3000", "3000"}},
+        {"needed above", {RebidPage("3,100")}, ScheduledBidState::Outbid, {"3000"}},
+        {"site fails", {}, ScheduledBidState::Failed, {"3000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSiteClock();
+        SyncSiteClock();
+        h.server.ClearRequests();
+        Schedule(Bid(3000, SiteNowMs() + 8'000));
+        bidAnswers.assign(c.answers.begin(), c.answers.end());
+        const std::vector<ScheduledBid> fired = store.FireDue("secret");
+        ASSERT_EQ(fired.size(), 1u);
+        EXPECT_EQ(fired[0].state, c.state) << fired[0].outcome;
+        std::vector<std::string> amounts;
+        for (const std::string& target : BidTargets())
+            amounts.push_back(QueryField(target, "Bid"));
+        EXPECT_EQ(amounts, c.amounts);
+        if (c.state == ScheduledBidState::Outbid) {
+            EXPECT_NE(fired[0].outcome.find("3100"), std::string::npos) << fired[0].outcome;
+        }
+        if (c.state == ScheduledBidState::Failed) {
+            EXPECT_NE(fired[0].outcome.find("090002"), std::string::npos) << fired[0].outcome;
+        }
+        EXPECT_EQ(store.Find(ITEM_URL)->state, c.state);
+    }
+}
+
+TEST_F(ScheduledBidsTest, AKillInFlightAndAClosedKeloNeverSendLate) {
+    ScheduledBid inFlight = Bid(3000, SITE_START_MS + 4'000);
+    inFlight.url = "http://page3.vanto.test/jp/auction/x1";
+    ScheduledBid passed = Bid(3000, SITE_START_MS + 6'000); // its moment was 2 s ago
+    passed.url = "http://page3.vanto.test/jp/auction/x2";
+    ScheduledBid inGrace = Bid(3000, SITE_START_MS + 8'000 - 500);
+    inGrace.url = "http://page3.vanto.test/jp/auction/x3";
+    ScheduledBid later = Bid(3000, SITE_START_MS + 60'000);
+    for (const ScheduledBid& bid : {inFlight, passed, inGrace, later})
+        Schedule(bid);
+    // A kill between the mark and the answer leaves the mark on disk.
+    std::string text = test::ReadFileBytes(h.work / "scheduled-bids.txt");
+    text.replace(text.find("pending"), 7, "in-flight");
+    test::WriteFileBytes(h.work / "scheduled-bids.txt", text);
+
+    SyncSiteClock();
+    ScheduledBids restarted(h.work / "scheduled-bids.txt");
+    ASSERT_TRUE(restarted.Load(SiteNowMs()));
+    std::vector<ScheduledBidState> states;
+    for (const ScheduledBid& bid : restarted.Bids())
+        states.push_back(bid.state);
+    EXPECT_EQ(states, (std::vector<ScheduledBidState>{ScheduledBidState::Failed, ScheduledBidState::Missed,
+                                                       ScheduledBidState::Pending, ScheduledBidState::Pending}));
+    EXPECT_NE(restarted.Bids()[0].outcome.find("interrupted"), std::string::npos);
+    // The verdicts are on disk, not only in this process.
+    EXPECT_NE(test::ReadFileBytes(h.work / "scheduled-bids.txt").find("missed\t"), std::string::npos);
+
+    // Only the one within its grace goes, the rest are never sent.
+    bidAnswers = {HIGHEST_PAGE};
+    const std::vector<ScheduledBid> fired = restarted.FireDue("secret");
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].url, inGrace.url);
+    EXPECT_EQ(BidTargets().size(), 1u);
+    EXPECT_EQ(restarted.NextFireAtMs(), later.FireAtMs());
+
+    // A store that was loaded before the moment and only asked after the
+    // grace does not send late either.
+    mono += 60'000;
+    const std::vector<ScheduledBid> late = restarted.FireDue("secret");
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0].state, ScheduledBidState::Missed);
+    EXPECT_EQ(BidTargets().size(), 1u);
+}
+
+TEST_F(ScheduledBidsTest, AStalledSiteIsGivenUpAtTheEnd) {
+    SetMonotonicSource(nullptr);
+    ResetSiteClock();
+    siteMs = wall; // the site's clock as the fixture's wall clock read now
+    SyncSiteClock();
+    h.server.SetStalledPage(HOST, "/jp/show/bidpreview?ItemID=x123&itemStyles=0&sellerNegative=0&login=demo"
+                                  "&cc=jp&Quantity=1&bidType=auto&Bid=3000&passwd=secret",
+                            test::SjisToEucJp(CONFIRMATION_PAGE));
+    ScheduledBid bid = Bid(3000, SiteNowMs() + 1'200);
+    bid.leadSeconds = 2; // the moment passed 800 ms ago: still within the grace
+    Schedule(bid);
+
+    const std::vector<ScheduledBid> fired = store.FireDue("secret");
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].state, ScheduledBidState::Failed);
+    EXPECT_NE(fired[0].outcome.find("did not answer before the auction ended"), std::string::npos)
+        << fired[0].outcome;
+    EXPECT_GE(SiteNowMs(), bid.endMs);
+    EXPECT_LT(SiteNowMs(), bid.endMs + 1'000);
+    EXPECT_TRUE(BidTargets().empty());
+    EXPECT_TRUE(store.FireDue("secret").empty());
+}
+
+TEST_F(ScheduledBidsTest, StoreKeepsEveryFieldOwnerOnlyAndChangesOnlyPendingBids) {
+    ScheduledBid bid = Bid(12345, SITE_START_MS + 90'000);
+    bid.title = "古い\t時計\n箱付き";
+    bid.quantity = 3;
+    bid.leadSeconds = 15;
+    Schedule(bid);
+    ScheduledBid other = Bid(500, SITE_START_MS + 30'000);
+    other.url = "http://page3.vanto.test/jp/auction/y9";
+    Schedule(other);
+    bid.maxAmount = 20000; // changed before it fires: replaced, not added
+    Schedule(bid);
+
+    struct stat st {};
+    ASSERT_EQ(stat((h.work / "scheduled-bids.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    ScheduledBids reread(h.work / "scheduled-bids.txt");
+    ASSERT_TRUE(reread.Load(SITE_START_MS));
+    ASSERT_EQ(reread.Bids().size(), 2u);
+    const ScheduledBid& back = reread.Bids()[0];
+    EXPECT_EQ(back.url, ITEM_URL);
+    EXPECT_EQ(back.title, "古い 時計 箱付き");
+    EXPECT_EQ(back.maxAmount, 20000);
+    EXPECT_EQ(back.quantity, 3);
+    EXPECT_EQ(back.leadSeconds, 15);
+    EXPECT_EQ(back.endMs, SITE_START_MS + 90'000);
+    EXPECT_EQ(back.state, ScheduledBidState::Pending);
+
+    std::string refusal;
+    EXPECT_TRUE(reread.Remove(other.url, refusal));
+    EXPECT_FALSE(reread.Remove(other.url, refusal));
+    ScheduledBid bad = Bid(0);
+    EXPECT_FALSE(reread.Schedule(bad, refusal));
+
+    // A bid in flight can be neither changed nor cancelled.
+    std::string text = test::ReadFileBytes(h.work / "scheduled-bids.txt");
+    text.replace(text.find("pending"), 7, "in-flight");
+    text += "garbage line\n";
+    test::WriteFileBytes(h.work / "scheduled-bids.txt", text);
+    EXPECT_FALSE(store.Schedule(bid, refusal));
+    EXPECT_FALSE(store.Remove(ITEM_URL, refusal));
+    // A line that makes no bid is kept for the user to see.
+    ASSERT_EQ(store.Bids().size(), 2u);
+    EXPECT_EQ(store.Bids()[1].state, ScheduledBidState::Failed);
+}
+
+TEST_F(ScheduledBidsTest, EndOfAnItemPageIsTheStartOfItsMinute) {
+    const std::time_t end = test::LocalTime(2026, 5, 23, 21, 7);
+    EXPECT_EQ(ItemPageEndMs("<TR><TD>終了日時：</TD><TD>5月23日 21時07分</TD></TR>"), end * 1000LL);
+    EXPECT_EQ(ItemPageEndMs("<TR><TD>終了日時：</TD><TD>13月23日 21時07分</TD></TR>"), -1);
+    EXPECT_EQ(ItemPageEndMs("<TR><TD>終了日時：</TD><TD>未定</TD></TR>"), -1);
+}
+
+} // namespace
+} // namespace kelo
