@@ -259,6 +259,9 @@ int KeloCli::Snipe(const CommandLine& line) {
         return EXIT_FAILED;
     }
 
+    // Ctrl+C from the moment the bid exists takes it back; the site never saw it.
+    ClearInterrupt();
+    std::optional<InterruptCatch> waiting(std::in_place);
     ScheduledBids bids;
     std::vector<ScheduledBid> reported;
     if (!bids.Load(SiteNowMs(), &reported)) {
@@ -272,9 +275,6 @@ int KeloCli::Snipe(const CommandLine& line) {
         return EXIT_FAILED;
     }
 
-    // Ctrl+C while waiting takes the bid back; the site never saw it.
-    ClearInterrupt();
-    std::optional<InterruptCatch> waiting(std::in_place);
     const bool countdown = TerminalOutput::ErrorIsTerminal();
     long long shown = -1;
     for (;;) {

@@ -2,6 +2,7 @@
 
 #include "base/SettingsTable.h"
 #include "net/JString.h"
+#include "net/SiteClock.h"
 
 #include <algorithm>
 #include <climits>
@@ -38,7 +39,9 @@ bool HasUnitAfterFirstByte(std::string_view cell, std::string_view unit) {
 } // namespace
 
 void SetClock(Clock clock) { gClock = std::move(clock); }
-std::time_t Now() { return gClock ? gClock() : std::time(nullptr); }
+// Time left counts toward the site's end time on the site's clock, which is
+// the machine's own until the first answer came.
+std::time_t Now() { return gClock ? gClock() : static_cast<std::time_t>(SiteNowMs() / 1000); }
 
 bool EndPartsInRange(int month, int day, int hour, int minute) {
     return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 && minute >= 0 &&

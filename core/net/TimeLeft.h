@@ -9,7 +9,7 @@
 
 namespace kelo {
 
-// The clock the time-left texts read; tests fix it.
+// The clock the time-left texts read: the site's (net/SiteClock.h); tests fix it.
 using Clock = std::function<std::time_t()>;
 void SetClock(Clock clock);
 std::time_t Now();
