@@ -190,6 +190,47 @@ TEST_F(SnipeE2eTest, BattleListsTheFightsWithTheirScheduledBidAndCtrlCTakesABidB
         EXPECT_NE(logged.bidder, "demo");
 }
 
+TEST_F(SnipeE2eTest, ASiteThatStallsOrFailsAtTheMomentFailsClearlyOnceAndNeverAfterTheEnd) {
+    SignIn();
+    const Rows rows = Unbid();
+    ASSERT_GE(rows.size(), 2u);
+    struct Case {
+        std::string kind;
+        std::string match;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"stall", "bid_preview", "did not answer before the auction ended"},
+        {"500", "placebid", "090002"},
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.kind);
+        const std::string url = rows[i][5];
+        const long long end = Control("/end?aID=" + IdOf(url) + "&seconds=2.5");
+        ASSERT_GT(end, 0);
+        ASSERT_TRUE(site.Fault(c.kind, c.match));
+        const RunResult run = Run({"snipe", url, "500000", "--lead", "1", "--password", "demo"});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        const Rows printed = Records(run.out);
+        ASSERT_EQ(printed.size(), 1u) << run.out;
+        EXPECT_EQ(printed[0][0], "failed");
+        EXPECT_NE(printed[0][1].find(c.outcome), std::string::npos) << printed[0][1];
+        // Given up by the end, not a minute later when the site closes the line.
+        EXPECT_LT(SiteNowMs(), end + 1000);
+        int mine = 0;
+        for (const LoggedBid& bid : BidLog(IdOf(url)))
+            mine += bid.bidder == "demo" ? 1 : 0;
+        EXPECT_EQ(mine, 0);
+
+        // The failure stays recorded; the bid is not sent again by a later run.
+        ScheduledBids store;
+        ASSERT_TRUE(store.Load(SiteNowMs()));
+        ASSERT_NE(store.Find(url), nullptr);
+        EXPECT_EQ(store.Find(url)->state, ScheduledBidState::Failed);
+    }
+}
+
 TEST_F(SnipeE2eTest, BadArgumentsAreUsageErrorsBeforeAnyRequest) {
     const std::string url = "http://page.vanto.test/jp/auction/b100040000";
     const std::vector<std::vector<std::string>> cases = {
