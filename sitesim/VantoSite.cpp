@@ -218,8 +218,8 @@ Page VantoSite::ItemHost(const SiteRequest& request, int host, const std::string
         return VantoPages::Questions(item, member);
     if (path == "/jp/show/bid_preview")
         return BidPreview(request, index, member, request.arrivalMs);
-    if (path == "/jp/config/placebid" || path.compare(0, 21, "/jp/config/placebid/r") == 0)
-    {
+    if (path == "/jp/config/placebid" || path.compare(0, 21, "/jp/config/placebid/r") == 0) {
+        // Every bid that reaches an auction is logged, refused ones too.
         bool accepted = false;
         Page page = PlaceBid(request, index, member, request.arrivalMs, accepted);
         long amount = 0;
