@@ -271,15 +271,28 @@ private:
     std::string highestBid_;
 };
 
+bool NumbersAccepted(int amount, int quantity) {
+    std::string refusal;
+    if (CheckBidNumbers(amount, quantity, refusal))
+        return true;
+    ShowMessageBox(refusal, MessageIcon::Exclamation, MessageButtons::Ok);
+    return false;
+}
+
 } // namespace
+
+int PlaceScheduledBid(std::string_view itemUrl, int amount, int quantity, std::string_view password,
+                      BidPlaceDialog& dialog) {
+    if (!NumbersAccepted(amount, quantity))
+        return 0;
+    BidExchange exchange(amount, quantity, password, dialog);
+    return exchange.Run(itemUrl);
+}
 
 int PlaceBid(std::string_view itemUrl, int amount, int quantity, std::string_view password,
              std::string_view /*comment: the site's bid form has no use for it*/, BidPlaceDialog& dialog) {
-    std::string refusal;
-    if (!CheckBidNumbers(amount, quantity, refusal)) {
-        ShowMessageBox(refusal, MessageIcon::Exclamation, MessageButtons::Ok);
+    if (!NumbersAccepted(amount, quantity))
         return 0;
-    }
     NetworkOperation operation;
     if (!operation.Started())
         return 0;

@@ -18,4 +18,10 @@ class BidPlaceDialog;
 int PlaceBid(std::string_view itemUrl, int amount, int quantity, std::string_view password,
              std::string_view comment, BidPlaceDialog& dialog);
 
+// The same exchange for a scheduled bid, which must go whether or not a
+// user's operation holds the network: the caller holds the slot when it is
+// free and makes the fetch nestable when a fetch is in progress.
+int PlaceScheduledBid(std::string_view itemUrl, int amount, int quantity, std::string_view password,
+                      BidPlaceDialog& dialog);
+
 } // namespace kelo

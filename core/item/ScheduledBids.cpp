@@ -13,6 +13,7 @@
 #include "net/TimeLeft.h"
 
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -388,15 +389,19 @@ long long ScheduledBids::NextFireAtMs() const {
 
 std::vector<ScheduledBid> ScheduledBids::FireDue(std::string_view password, std::string_view onlyUrl) {
     std::vector<ScheduledBid> fired;
-    // The exchange needs the fetch to itself; the bid waits for the user's
-    // operation and its grace decides whether it still may go.
-    if (NetworkOperation::Busy())
+    // The exchange pumps while it waits; a timer firing again meanwhile finds
+    // the bids in flight, but must not start a second round under this one.
+    static bool firing = false;
+    if (firing)
         return fired;
+    firing = true;
     std::vector<std::string> due;
     {
         FileLock lock(path_);
-        if (!Reload())
+        if (!Reload()) {
+            firing = false;
             return fired;
+        }
         const long long now = SiteNowMs();
         for (const ScheduledBid& bid : bids_)
             if (bid.state == ScheduledBidState::Pending && now >= bid.FireAtMs() &&
@@ -405,6 +410,7 @@ std::vector<ScheduledBid> ScheduledBids::FireDue(std::string_view password, std:
     }
     for (const std::string& url : due)
         fired.push_back(Fire(url, password));
+    firing = false;
     return fired;
 }
 
@@ -438,11 +444,18 @@ ScheduledBid ScheduledBids::Fire(const std::string& url, std::string_view passwo
     std::string messages;
     {
         RecordingMessages recording;
+        // The bid goes on time whatever the user is doing: it holds the
+        // network when that is free, so that the user's commands wait for
+        // it, and runs inside a listing's fetch when one is on its way.
+        std::optional<NetworkOperation> operation;
+        if (!NetworkOperation::Busy())
+            operation.emplace();
+        NestedFetchScope nested;
         // Nothing may reach the site once the auction has ended, however
         // slow the site is at the moment.
         const long long endMs = bid.endMs;
         FetchCancelScope untilEnd([endMs] { return SiteNowMs() >= endMs; });
-        placed = PlaceBid(bid.url, bid.maxAmount, bid.quantity, password, {}, dialog);
+        placed = PlaceScheduledBid(bid.url, bid.maxAmount, bid.quantity, password, dialog);
         messages = recording.Text();
     }
     if (placed == 1 && dialog.Leads()) {

@@ -10,10 +10,11 @@
 // perhaps not, and is reported as interrupted, never sent again. A bid whose
 // moment passed while no Kelo ran is reported as missed, never sent late.
 //
-// Firing runs a whole bid exchange, so it needs the fetch to itself: the
-// fetch cannot run a request inside another. A front end calls FireDue from
-// a timer when no network operation runs; while one does, the bid waits, and
-// is missed if the operation outlasts its moment by more than the grace.
+// A front end calls FireDue from a timer (every 100 ms or so), whatever runs:
+// the exchange holds the network operation when it is free, and runs nested
+// inside a listing's fetch when the waiter's pump fires the timer there (the
+// listing's transfer pauses meanwhile). The user's own commands keep being
+// refused while either runs.
 
 #include <string>
 #include <string_view>

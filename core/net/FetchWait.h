@@ -62,4 +62,24 @@ private:
     FetchCancelScope* outer_;
 };
 
+// While it lives, a fetch may run inside a fetch in progress: a scheduled bid
+// that the waiter's pump fires while a listing waits for its page. The inner
+// fetches see neither the outer cancel scopes nor the waiter's cancel (the
+// user stopping the listing does not stop the bid), and the waiter hears of
+// no start or end (the outer fetch still runs); they still pump between their
+// slices, so a command the user gives meanwhile is refused as busy. The outer
+// transfer is not read while the inner runs and resumes after. With no fetch
+// in progress the scope changes nothing.
+class NestedFetchScope {
+public:
+    NestedFetchScope();
+    ~NestedFetchScope();
+    NestedFetchScope(const NestedFetchScope&) = delete;
+    NestedFetchScope& operator=(const NestedFetchScope&) = delete;
+
+private:
+    FetchCancelScope* outerScopes_;
+    bool outerFetching_;
+};
+
 } // namespace kelo

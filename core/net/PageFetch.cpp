@@ -34,6 +34,9 @@ bool gLastCancelled = false;
 // A command pumped during a fetch must not start another on the same cookie
 // store and call stack.
 bool gFetching = false;
+// Inside a NestedFetchScope: the waiter's cancel and notices are the outer
+// fetch's, not ours.
+int gNestedDepth = 0;
 
 // One cookie store for every request of the process, as one browser session.
 CURLSH* SharedCookies() {
@@ -159,7 +162,7 @@ private:
 CookieFileWatch gCookieWatch;
 
 bool CancelRequested() {
-    return (gWait != nullptr && gWait->CancelRequested()) || FetchCancelScope::AnyRequested();
+    return (gWait != nullptr && gNestedDepth == 0 && gWait->CancelRequested()) || FetchCancelScope::AnyRequested();
 }
 
 // Tells the waiter that a fetch runs, for as long as it runs.
@@ -369,7 +372,7 @@ bool FetchPage(std::string_view server, std::string_view object, std::string& pa
             }
             const std::vector<SharedCookie> before = request.Cookies();
             {
-                WaiterNotice notice(gWait);
+                WaiterNotice notice(gNestedDepth == 0 ? gWait : nullptr);
                 outcome = request.PerformWithStatus200();
             }
             if (body.tooLarge && outcome == Outcome::Done)
@@ -401,6 +404,22 @@ bool FetchCancelScope::AnyRequested() {
         if (scope->cancel_ && scope->cancel_())
             return true;
     return false;
+}
+
+NestedFetchScope::NestedFetchScope() : outerScopes_(gInnermostScope), outerFetching_(gFetching) {
+    if (!outerFetching_)
+        return;
+    gInnermostScope = nullptr;
+    gFetching = false;
+    ++gNestedDepth;
+}
+
+NestedFetchScope::~NestedFetchScope() {
+    if (!outerFetching_)
+        return;
+    --gNestedDepth;
+    gFetching = true;
+    gInnermostScope = outerScopes_;
 }
 
 void SetFetchTuning(const FetchTuning& tuning) { gTuning = tuning; }

@@ -4,6 +4,8 @@
 // failures and the store file itself.
 
 #include "ItemFakes.h"
+#include "RecordingFetchWait.h"
+#include "base/NetworkOperation.h"
 #include "item/ScheduledBids.h"
 #include "net/PageFetch.h"
 #include "net/SiteClock.h"
@@ -12,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <deque>
 #include <thread>
 
@@ -79,6 +82,7 @@ protected:
         for (const char* path : {"/jp/config/placebid", "/jp/config/rebid1"})
             h.server.SetResponder(HOST, path, [this](const test::PageServer::Request&) {
                 fileAtBid.push_back(test::ReadFileBytes(h.work / "scheduled-bids.txt"));
+                bidArrived = true;
                 if (bidAnswers.empty())
                     return Reply{500, "", {}};
                 const std::string page = bidAnswers.front();
@@ -125,6 +129,7 @@ protected:
     ScheduledBids store;
     std::deque<std::string> bidAnswers;
     std::vector<std::string> fileAtBid;
+    std::atomic<bool> bidArrived = false;
 };
 
 TEST(SiteClockTest, HttpDates) {
@@ -219,6 +224,42 @@ TEST_F(ScheduledBidsTest, FiresAtEndMinusLeadOnTheSiteClockMarkedBeforeItLeaves)
     EXPECT_TRUE(reread.FireDue("secret").empty());
     EXPECT_EQ(BidTargets().size(), 1u);
     EXPECT_TRUE(h.messages.shown.empty());
+}
+
+TEST_F(ScheduledBidsTest, FiresInsideAListingsFetchUntouchedByTheListingsCancel) {
+    SyncSiteClock();
+    Schedule(Bid(3000, SITE_START_MS + 8'000)); // due now
+    bidAnswers = {HIGHEST_PAGE};
+    h.server.SetResponder("search.vanto.test", "/slow", [](const test::PageServer::Request&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return Reply{200, "rows", {}};
+    });
+
+    // A listing holds the network; the front end's timer runs in its pump.
+    std::vector<ScheduledBid> fired;
+    test::RecordingFetchWait wait;
+    wait.onCall = [&](int) {
+        for (const ScheduledBid& bid : store.FireDue("secret"))
+            fired.push_back(bid);
+    };
+    const NetworkOperation listing;
+    // The user stops the listing just as the bid reaches the site: the
+    // listing stops, the bid does not.
+    const FetchCancelScope stopListing([this] { return bidArrived.load(); });
+    std::string page;
+    EXPECT_FALSE(FetchPage("search.vanto.test", "/slow", page));
+    EXPECT_TRUE(FetchWasCancelled());
+
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].state, ScheduledBidState::Leads) << fired[0].outcome;
+    EXPECT_EQ(BidTargets().size(), 1u);
+    EXPECT_EQ(wait.started, 1) << "the nested fetches are not the waiter's";
+    EXPECT_EQ(wait.finished, 1);
+    EXPECT_TRUE(h.messages.shown.empty()) << "no busy message for the scheduled bid";
+
+    // The user's own commands are still refused while the listing runs.
+    const NetworkOperation command;
+    EXPECT_FALSE(command.Started());
 }
 
 TEST_F(ScheduledBidsTest, RebidsWithTheNeededAmountWhileWithinTheMaximum) {
