@@ -19,6 +19,7 @@
 #include "net/SiteRequests.h"
 #include "net/Unicode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -187,6 +188,9 @@ std::string Clock(long long ms) {
     return text;
 }
 
+constexpr long long REFRESH_BEFORE_MS = 30'000;
+constexpr long long MIN_WAIT_FOR_REFRESH_MS = 2'000;
+
 void ReportBid(const ScheduledBid& bid) {
     TerminalOutput::Record({ScheduledBidStateName(bid.state), bid.outcome, bid.url});
 }
@@ -224,25 +228,21 @@ int KeloCli::Snipe(const CommandLine& line) {
         return UsageError("--password is needed when no terminal is there to type it");
 
     // The item page gives the end and sets the site's clock.
+    std::string server;
+    std::string object;
+    if (!ParseUrl(url, server, object) || ItemIdFromUrl(object).empty()) {
+        TerminalOutput::Error("kelo-cli: " + line.operands[0] + " is not an item page of Vanto\n");
+        return EXIT_FAILED;
+    }
     ScheduledBid bid;
     {
         NetworkOperation operation;
-        std::string server;
-        std::string object;
-        std::string page;
-        ForgetAuctionEnd();
-        if (!ParseUrl(url, server, object) || ItemIdFromUrl(object).empty()) {
-            TerminalOutput::Error("kelo-cli: " + line.operands[0] + " is not an item page of Vanto\n");
-            return EXIT_FAILED;
-        }
-        if (!FetchPage(server, object, page)) {
-            if (!FetchWasCancelled())
-                TerminalOutput::Error("kelo-cli: the item page could not be fetched\n");
-            return EXIT_FAILED;
-        }
-        ConvertEucToSjis(page);
-        // The page gives the minute; a site that names the exact end is believed.
-        bid.endMs = NotedAuctionEndMs() >= 0 ? NotedAuctionEndMs() : ItemPageEndMs(page);
+        bid.endMs = FetchItemEndMs(url);
+    }
+    if (bid.endMs == -2) {
+        if (!FetchWasCancelled())
+            TerminalOutput::Error("kelo-cli: the item page could not be fetched\n");
+        return EXIT_FAILED;
     }
     if (bid.endMs < 0) {
         TerminalOutput::Error("kelo-cli: the item page names no end; the auction may have ended\n");
@@ -277,10 +277,24 @@ int KeloCli::Snipe(const CommandLine& line) {
 
     const bool countdown = TerminalOutput::ErrorIsTerminal();
     long long shown = -1;
+    // Meanwhile the clocks may have drifted apart and the site may have moved
+    // the end: the item page is read again once, halfway through a short wait
+    // or some time before the moment of a long one.
+    const long long wait = bid.FireAtMs() - SiteNowMs();
+    bool refresh = wait > MIN_WAIT_FOR_REFRESH_MS;
+    const long long refreshAt = std::min(REFRESH_BEFORE_MS, wait / 2);
     for (;;) {
         const long long left = bid.FireAtMs() - SiteNowMs();
         if (left <= 0)
             break;
+        if (refresh && left < refreshAt) {
+            refresh = false;
+            NetworkOperation operation;
+            const long long end = FetchItemEndMs(url);
+            if (end >= 0 && end != bid.endMs && bids.Move(url, end))
+                bid.endMs = end;
+            continue;
+        }
         if (InterruptRequested()) {
             if (countdown)
                 TerminalOutput::Error("\n");

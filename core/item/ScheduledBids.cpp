@@ -10,6 +10,7 @@
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SiteClock.h"
+#include "net/SiteRequests.h"
 #include "net/TimeLeft.h"
 
 #include <cerrno>
@@ -244,6 +245,21 @@ long long ItemPageEndMs(std::string_view page) {
     return static_cast<long long>(end) * 1000;
 }
 
+long long FetchItemEndMs(std::string_view url) {
+    std::string server;
+    std::string object;
+    std::string page;
+    if (!ParseUrl(url, server, object))
+        return -1;
+    ForgetAuctionEnd();
+    if (!FetchPage(server, object, page))
+        return -2;
+    if (NotedAuctionEndMs() >= 0)
+        return NotedAuctionEndMs();
+    ConvertEucToSjis(page);
+    return ItemPageEndMs(page);
+}
+
 ScheduledBids::ScheduledBids(std::string path) : path_(std::move(path)) {}
 
 bool ScheduledBids::Reload() {
@@ -376,6 +392,20 @@ bool ScheduledBids::Remove(std::string_view url, std::string& refusal) {
         return true;
     }
     refusal = "no scheduled bid for this item";
+    return false;
+}
+
+bool ScheduledBids::Move(std::string_view url, long long endMs) {
+    FileLock lock(path_);
+    if (!Reload())
+        return false;
+    ScheduledBid* held = FindMutable(url);
+    if (!held || held->state != ScheduledBidState::Pending)
+        return false;
+    held->endMs = endMs;
+    if (Write())
+        return true;
+    Reload();
     return false;
 }
 

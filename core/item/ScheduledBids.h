@@ -57,6 +57,12 @@ std::string ScheduledBidsPath();
 // -1 when the page names no end.
 long long ItemPageEndMs(std::string_view page);
 
+// Fetches the item page, which also sets the site's clock, and gives its end:
+// the site's exact end when the answer names it (X-Auction-End-Ms), else the
+// page's minute. -1 when the page names no end (ended, or no item page), -2
+// when it could not be fetched (FetchWasCancelled tells a cancel).
+long long FetchItemEndMs(std::string_view url);
+
 class ScheduledBids {
 public:
     explicit ScheduledBids(std::string path = ScheduledBidsPath());
@@ -75,6 +81,9 @@ public:
     bool Schedule(const ScheduledBid& bid, std::string& refusal);
     // Only a pending bid can be cancelled; a finished one is removed.
     bool Remove(std::string_view url, std::string& refusal);
+    // The site moved the auction's end: a pending bid follows it. False when
+    // the item has no pending bid or the file cannot be written.
+    bool Move(std::string_view url, long long endMs);
 
     // Fires every pending bid whose moment has come, each at most once,
     // with the member's password; the bids that fired or were missed. With

@@ -394,6 +394,13 @@ TEST_F(ScheduledBidsTest, StoreKeepsEveryFieldOwnerOnlyAndChangesOnlyPendingBids
     EXPECT_EQ(back.endMs, SITE_START_MS + 90'000);
     EXPECT_EQ(back.state, ScheduledBidState::Pending);
 
+    // The site moved the end: the pending bid follows, on disk.
+    EXPECT_TRUE(reread.Move(ITEM_URL, SITE_START_MS + 80'000));
+    ScheduledBids moved(h.work / "scheduled-bids.txt");
+    ASSERT_TRUE(moved.Load(SITE_START_MS));
+    EXPECT_EQ(moved.Find(ITEM_URL)->endMs, SITE_START_MS + 80'000);
+    EXPECT_FALSE(reread.Move("http://page3.vanto.test/jp/auction/none", SITE_START_MS));
+
     std::string refusal;
     EXPECT_TRUE(reread.Remove(other.url, refusal));
     EXPECT_FALSE(reread.Remove(other.url, refusal));
@@ -407,6 +414,7 @@ TEST_F(ScheduledBidsTest, StoreKeepsEveryFieldOwnerOnlyAndChangesOnlyPendingBids
     test::WriteFileBytes(h.work / "scheduled-bids.txt", text);
     EXPECT_FALSE(store.Schedule(bid, refusal));
     EXPECT_FALSE(store.Remove(ITEM_URL, refusal));
+    EXPECT_FALSE(store.Move(ITEM_URL, SITE_START_MS));
     // A line that makes no bid is kept for the user to see.
     ASSERT_EQ(store.Bids().size(), 2u);
     EXPECT_EQ(store.Bids()[1].state, ScheduledBidState::Failed);

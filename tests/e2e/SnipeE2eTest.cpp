@@ -190,6 +190,29 @@ TEST_F(SnipeE2eTest, BattleListsTheFightsWithTheirScheduledBidAndCtrlCTakesABidB
         EXPECT_NE(logged.bidder, "demo");
 }
 
+TEST_F(SnipeE2eTest, FollowsAnEndTheSiteMovesWhileItWaits) {
+    SignIn();
+    const Rows rows = Unbid();
+    ASSERT_FALSE(rows.empty());
+    const std::string url = rows[0][5];
+    ASSERT_GT(Control("/end?aID=" + IdOf(url) + "&seconds=8"), 0);
+    RunResult snipe;
+    std::thread waiting([&] { snipe = Run({"snipe", url, "500000", "--lead", "1", "--password", "demo"}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Earlier than the snipe's moment as it was first read.
+    const long long end = Control("/end?aID=" + IdOf(url) + "&seconds=4");
+    waiting.join();
+    ASSERT_GT(end, 0);
+    EXPECT_EQ(snipe.status, 0) << snipe.out << snipe.err;
+    std::vector<LoggedBid> mine;
+    for (const LoggedBid& bid : BidLog(IdOf(url)))
+        if (bid.bidder == "demo")
+            mine.push_back(bid);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_GE(mine[0].arrivalMs, end - 1000);
+    EXPECT_LT(mine[0].arrivalMs, end);
+}
+
 TEST_F(SnipeE2eTest, ASiteThatStallsOrFailsAtTheMomentFailsClearlyOnceAndNeverAfterTheEnd) {
     SignIn();
     const Rows rows = Unbid();
