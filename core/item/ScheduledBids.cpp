@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <optional>
 #include <cstdio>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -209,6 +210,19 @@ private:
     std::string text_;
 };
 
+// An in-flight bid names the process sending it.
+constexpr std::string_view SENDER_MARK = "sent by process ";
+
+bool SenderIsRunning(const ScheduledBid& bid) {
+    if (bid.outcome.rfind(SENDER_MARK, 0) != 0)
+        return false;
+    long long pid = 0;
+    if (!ParseWhole(std::string_view(bid.outcome).substr(SENDER_MARK.size()), pid) || pid <= 0 ||
+        pid > 0x7FFFFFFF || pid == getpid())
+        return false;
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 } // namespace
 
 const char* ScheduledBidStateName(ScheduledBidState state) {
@@ -319,6 +333,9 @@ bool ScheduledBids::Load(long long siteNowMs, std::vector<ScheduledBid>* reporte
     bool changed = false;
     for (ScheduledBid& bid : bids_) {
         if (bid.state == ScheduledBidState::InFlight) {
+            // Another Kelo firing it right now is not an interruption.
+            if (SenderIsRunning(bid))
+                continue;
             bid.state = ScheduledBidState::Failed;
             bid.outcome = "interrupted while the bid was being sent; see the item's bid history";
             changed = true;
@@ -460,6 +477,7 @@ ScheduledBid ScheduledBids::Fire(const std::string& url, std::string_view passwo
             return *held;
         }
         held->state = ScheduledBidState::InFlight;
+        held->outcome = std::string(SENDER_MARK) + std::to_string(getpid());
         if (!Write()) {
             // Unmarked, a kill during the exchange could send it twice.
             held->state = ScheduledBidState::Failed;

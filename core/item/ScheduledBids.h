@@ -6,8 +6,9 @@
 // processes do not undo each other's changes.
 //
 // A bid is marked in flight and the mark written before its first request
-// leaves; a bid found in flight when the file is read has been sent or
-// perhaps not, and is reported as interrupted, never sent again. A bid whose
+// leaves, with the sending process; a bid found in flight when the file is
+// read, its process gone, has been sent or perhaps not, and is reported as
+// interrupted, never sent again. A bid whose
 // moment passed while no Kelo ran is reported as missed, never sent late.
 //
 // A front end calls FireDue from a timer (every 100 ms or so), whatever runs:

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <deque>
@@ -113,6 +115,14 @@ protected:
     void Schedule(const ScheduledBid& bid) {
         std::string refusal;
         ASSERT_TRUE(store.Schedule(bid, refusal)) << refusal;
+    }
+    // What the file holds after a kill between the mark and the answer.
+    void MarkInFlight(const std::string& url, pid_t sender) {
+        std::string text = test::ReadFileBytes(h.work / "scheduled-bids.txt");
+        const std::size_t line = text.rfind('\n', text.find("\t" + url + "\t")) + 1;
+        text.replace(line, 7, "in-flight");
+        text.insert(text.find('\n', line), "sent by process " + std::to_string(sender));
+        test::WriteFileBytes(h.work / "scheduled-bids.txt", text);
     }
     std::vector<std::string> BidTargets() const {
         std::vector<std::string> bids;
@@ -309,10 +319,18 @@ TEST_F(ScheduledBidsTest, AKillInFlightAndAClosedKeloNeverSendLate) {
     ScheduledBid later = Bid(3000, SITE_START_MS + 60'000);
     for (const ScheduledBid& bid : {inFlight, passed, inGrace, later})
         Schedule(bid);
-    // A kill between the mark and the answer leaves the mark on disk.
-    std::string text = test::ReadFileBytes(h.work / "scheduled-bids.txt");
-    text.replace(text.find("pending"), 7, "in-flight");
-    test::WriteFileBytes(h.work / "scheduled-bids.txt", text);
+    // A kill between the mark and the answer leaves the mark on disk, with
+    // the pid of a process that is gone; a mark of a running process (another
+    // Kelo sending it now) stays as it is.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    ScheduledBid sending = Bid(3000, SITE_START_MS + 4'000);
+    sending.url = "http://page3.vanto.test/jp/auction/x4";
+    Schedule(sending);
+    MarkInFlight(inFlight.url, gone);
+    MarkInFlight(sending.url, getppid());
 
     SyncSiteClock();
     ScheduledBids restarted(h.work / "scheduled-bids.txt");
@@ -321,7 +339,8 @@ TEST_F(ScheduledBidsTest, AKillInFlightAndAClosedKeloNeverSendLate) {
     for (const ScheduledBid& bid : restarted.Bids())
         states.push_back(bid.state);
     EXPECT_EQ(states, (std::vector<ScheduledBidState>{ScheduledBidState::Failed, ScheduledBidState::Missed,
-                                                       ScheduledBidState::Pending, ScheduledBidState::Pending}));
+                                                       ScheduledBidState::Pending, ScheduledBidState::Pending,
+                                                       ScheduledBidState::InFlight}));
     EXPECT_NE(restarted.Bids()[0].outcome.find("interrupted"), std::string::npos);
     // The verdicts are on disk, not only in this process.
     EXPECT_NE(test::ReadFileBytes(h.work / "scheduled-bids.txt").find("missed\t"), std::string::npos);
