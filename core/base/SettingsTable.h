@@ -26,6 +26,7 @@ enum class Setting {
     VantoPassword,
     ConnectionKind,
     BlackTitleSwitch,
+    BattleFastRefresh,
 };
 
 enum class SettingKind { Integer, String };

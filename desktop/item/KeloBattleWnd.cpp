@@ -1,39 +1,210 @@
 #include "item/KeloBattleWnd.h"
 
+#include "app/DesktopText.h"
 #include "app/DialogUnits.h"
+#include "base/MessageBox.h"
+#include "base/MessagePump.h"
+#include "base/SettingsStore.h"
+#include "base/SettingsTable.h"
+#include "item/ScheduledBids.h"
+#include "listing/MemoryResultList.h"
+#include "listing/MyAuctionLoader.h"
+#include "listing/ProgressDialog.h"
+#include "net/SiteClock.h"
 
 #include <QHeaderView>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTimer>
+#include <QTreeView>
 
 namespace kelo::desktop {
+namespace {
 
-KeloBattleWnd::KeloBattleWnd() : QMainWindow(nullptr) {
+// The battle window loads behind the user's back: no progress is shown, and
+// a failure leaves the list as it was.
+class SilentProgress : public ProgressDialog {
+public:
+    void Open() override { open_ = true; }
+    bool IsOpen() const override { return open_; }
+    void SetStatus(std::string_view) override {}
+    void SetTotalItems(int) override {}
+    void SetTotalPages(int) override {}
+    void StepItem() override {}
+    void StepPage() override {}
+    void SetCurrentTitle(std::string_view) override {}
+    void Close() override { open_ = false; }
+    bool CancelRequested() const override { return false; }
+
+private:
+    bool open_ = false;
+};
+
+// No other window is served while a list loads: the battle window's own
+// timer must not run into the load it started.
+class NoPump : public MessagePump {
+public:
+    void PumpOneMessage() override {}
+};
+
+// A list the window loads unasked must not stop the user with a message box
+// (the loader reports each failure in one); the failure is kept for the
+// window's status bar instead.
+class KeptMessage : public MessageBoxPort {
+public:
+    MessageAnswer ShowMessage(std::string_view text, MessageIcon, MessageButtons) override {
+        text_ = FromSjis(text);
+        return MessageAnswer::Ignore;
+    }
+    const QString& Text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// Puts the front end's message box port back however the load ends.
+class PortSwap {
+public:
+    explicit PortSwap(MessageBoxPort& port) : previous_(CurrentMessageBoxPort()) { SetMessageBoxPort(port); }
+    ~PortSwap() { SetMessageBoxPort(previous_); }
+    PortSwap(const PortSwap&) = delete;
+    PortSwap& operator=(const PortSwap&) = delete;
+
+private:
+    MessageBoxPort& previous_;
+};
+
+std::vector<BattleRow> LoadFromSite(int list, QString& failure) {
+    MemoryResultList rows;
+    SilentProgress progress;
+    NoPump pump;
+    KeptMessage message;
+    int loaded = 0;
+    {
+        PortSwap swap(message);
+        loaded = LoadMyAuctionList(ListingPorts{rows, progress, pump}, list);
+    }
+    if (loaded == 0) {
+        failure = message.Text();
+        return {};
+    }
+    std::vector<BattleRow> battle;
+    for (const ListingRow& row : rows.Rows()) {
+        BattleRow item;
+        item.url = FromSjis(row.url);
+        item.title = FromSjis(row.title);
+        item.price = FromSjis(row.price);
+        // My-auction lists give the highest bidder where the result list has the bid count.
+        item.highBidder = FromSjis(row.bids);
+        battle.push_back(std::move(item));
+    }
+    return battle;
+}
+
+} // namespace
+
+BattleSources BattleSources::Site() {
+    BattleSources sources;
+    sources.loadMyAuctionList = &LoadFromSite;
+    sources.fetchEndMs = [](const QString& url) { return FetchItemEndMs(ToSjis(url)); };
+    sources.nowMs = &SiteNowMs;
+    sources.fastRefresh = [] { return ReadIntSetting(Profile(), Setting::BattleFastRefresh) != 0; };
+    return sources;
+}
+
+KeloBattleWnd::KeloBattleWnd(BattleSources sources) : QMainWindow(nullptr), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("battleWindow"));
     setWindowTitle(QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞ"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(DialogFont());
 
-    list_ = new QTreeWidget(this);
+    model_ = new BattleListModel(sources_.nowMs, this);
+    list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("battleList"));
+    list_->setModel(model_);
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
-    list_->setHeaderLabels({QString(), QStringLiteral("商品名"), QStringLiteral("現在価格"), QStringLiteral("入札"),
-                            QStringLiteral("残り時間")});
-    // Narrow enough that all five columns fit the window's 240 pixels.
-    const int widths[] = {20, 76, 50, 30};
-    for (int column = 0; column < 4; ++column)
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Narrow enough that the time left, the column that matters here, stays
+    // in the window's 240 pixels.
+    list_->header()->setMinimumSectionSize(20);
+    const int widths[] = {66, 46, 24, 40};
+    for (int column = 0; column < BATTLE_COLUMN_TIME_LEFT; ++column)
         list_->header()->resizeSection(column, widths[column]);
+    list_->header()->resizeSection(BATTLE_COLUMN_TIME_LEFT, 50);
     setCentralWidget(list_);
     statusBar();
+
+    connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid())
+            return;
+        const BattleRow& row = model_->Row(index.row());
+        emit itemActivated(row.url, row.title);
+    });
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, &KeloBattleWnd::Tick);
+    timer_->start();
 }
 
-KeloBattleWnd* KeloBattleWnd::Open() {
-    auto* window = new KeloBattleWnd;
+KeloBattleWnd* KeloBattleWnd::Open(BattleSources sources) {
+    auto* window = new KeloBattleWnd(std::move(sources));
     window->resize(240, 400);
     window->move(0, 0);
     window->show();
+    // After the first paint, so that the window shows before the pages are read.
+    QTimer::singleShot(0, window, &KeloBattleWnd::LoadMemberLists);
     return window;
+}
+
+void KeloBattleWnd::AddItem(const QString& url, const QString& title) {
+    BattleRow row;
+    row.url = url;
+    row.title = title;
+    model_->AddRow(row);
+}
+
+void KeloBattleWnd::LoadMemberLists() {
+    if (!sources_.loadMyAuctionList)
+        return;
+    for (int list : {MY_AUCTION_WATCH_RUNNING, MY_AUCTION_BIDDING}) {
+        QString failure;
+        for (const BattleRow& row : sources_.loadMyAuctionList(list, failure))
+            model_->AddRow(row);
+        if (!failure.isEmpty())
+            statusBar()->showMessage(failure);
+    }
+}
+
+void KeloBattleWnd::Tick() {
+    model_->Tick();
+    RefreshOneDueRow();
+}
+
+void KeloBattleWnd::RefreshOneDueRow() {
+    if (!sources_.fetchEndMs)
+        return;
+    const long long now = model_->NowMs();
+    const bool fast = sources_.fastRefresh && sources_.fastRefresh();
+    for (int index = 0; index < model_->rowCount(); ++index) {
+        BattleRow row = model_->Row(index);
+        if (row.over)
+            continue;
+        const long long due = NextRefreshMs(now, row.endMs, row.lastRefreshMs, fast);
+        if (due == BATTLE_NO_REFRESH || due > now)
+            continue;
+        const long long end = sources_.fetchEndMs(row.url);
+        if (end >= 0)
+            row.endMs = end;
+        else if (end == -1)
+            row.over = true;
+        // A failed reading (-2) waits for the next turn like a good one, so
+        // that one unreachable page does not take every tick.
+        row.lastRefreshMs = model_->NowMs();
+        model_->UpdateRow(index, row);
+        return;
+    }
 }
 
 } // namespace kelo::desktop

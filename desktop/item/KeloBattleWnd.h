@@ -1,27 +1,69 @@
 #pragma once
 // The battle window: a separate top-level window for following auctions in
-// their last minutes beside the main window. It has its list and status bar
-// but nothing fills them yet; each command opens one more window.
+// their last minutes beside the main window. It lists the member's running
+// watch list and bidding list and whatever the user adds, counts each row's
+// time left down every second and reads one due row's item page per second,
+// so that no tick waits on more than one page.
+
+#include "item/BattleListModel.h"
 
 #include <QMainWindow>
 
-class QTreeWidget;
+#include <functional>
+#include <vector>
+
+class QTimer;
+class QTreeView;
 
 namespace kelo::desktop {
+
+// Where the window's rows come from; the site's by default, fakes in tests.
+struct BattleSources {
+    // The rows of a my-auction list (title, price, highest bidder, URL), in
+    // the page's order; on a failure none, and failure says why.
+    std::function<std::vector<BattleRow>(int list, QString& failure)> loadMyAuctionList;
+    // The item page's end on the site's clock; -1 when the page names none
+    // (ended), -2 when it could not be read.
+    std::function<long long(const QString& url)> fetchEndMs;
+    std::function<long long()> nowMs;
+    // Whether the last 3 minutes are read every 10 seconds.
+    std::function<bool()> fastRefresh;
+
+    static BattleSources Site();
+};
 
 class KeloBattleWnd : public QMainWindow {
     Q_OBJECT
 public:
-    // A new window at the top-left corner of the screen, 240 by 400, shown.
-    // It deletes itself when closed; earlier windows stay open.
-    static KeloBattleWnd* Open();
+    // A new window at the top-left corner of the screen, 240 by 400, shown;
+    // it loads the member's lists once shown. It deletes itself when closed;
+    // earlier windows stay open.
+    static KeloBattleWnd* Open(BattleSources sources = BattleSources::Site());
 
-    QTreeWidget* List() const { return list_; }
+    QTreeView* List() const { return list_; }
+    BattleListModel* Model() const { return model_; }
+
+    // Adds an item from the result list, tree or button bar; an item listed
+    // already stays one row.
+    void AddItem(const QString& url, const QString& title);
+    // The member's running watch list and bidding list, merged by URL; a
+    // failure is told in the status bar.
+    void LoadMemberLists();
+    // One second of the countdown: the time left redrawn, and the first due
+    // row read from its item page.
+    void Tick();
+
+signals:
+    void itemActivated(const QString& url, const QString& title);
 
 private:
-    KeloBattleWnd();
+    explicit KeloBattleWnd(BattleSources sources);
+    void RefreshOneDueRow();
 
-    QTreeWidget* list_;
+    BattleSources sources_;
+    BattleListModel* model_;
+    QTreeView* list_;
+    QTimer* timer_;
 };
 
 } // namespace kelo::desktop

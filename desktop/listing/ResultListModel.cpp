@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "app/DesktopText.h"
+#include "listing/TimeLeftColours.h"
 
 #include <QBrush>
 
@@ -22,18 +23,6 @@ Qt::Alignment AlignmentOf(ColumnAlign align) {
     case ColumnAlign::Left: break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-// Black is left to the palette, so that a dark theme still shows the text;
-// cyan is the darker shade, which stays readable on a white list.
-QColor ColourOf(TimeLeftColour colour) {
-    switch (colour) {
-    case TimeLeftColour::Cyan: return QColor(Qt::darkCyan);
-    case TimeLeftColour::Red: return QColor(255, 0, 0);
-    case TimeLeftColour::Blue: return QColor(0, 0, 255);
-    case TimeLeftColour::Black: break;
-    }
-    return {};
 }
 
 } // namespace
@@ -63,7 +52,7 @@ ResultListModel::Shown ResultListModel::ShownFrom(const ListingRow& row) {
     Shown shown;
     for (int column = 0; column <= RESULT_COLUMN_URL; ++column)
         shown.texts[static_cast<std::size_t>(column)] = FromSjis(ResultCellText(row, column));
-    shown.colour = ColourOf(RowColourForTimeLeft(row.timeLeft));
+    shown.colour = TimeLeftQColor(RowColourForTimeLeft(row.timeLeft));
     return shown;
 }
 

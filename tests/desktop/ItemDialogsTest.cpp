@@ -20,7 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using kelo::desktop::FromSjis;
 using kelo::desktop::ToSjis;
@@ -301,8 +301,9 @@ void ItemDialogsTest::AddFavoritesDialog() {
 }
 
 void ItemDialogsTest::BattleWindowOpensAnewEachTime() {
-    QPointer<kelo::desktop::KeloBattleWnd> first = kelo::desktop::KeloBattleWnd::Open();
-    QPointer<kelo::desktop::KeloBattleWnd> second = kelo::desktop::KeloBattleWnd::Open();
+    // No sources: the windows read no site.
+    QPointer<kelo::desktop::KeloBattleWnd> first = kelo::desktop::KeloBattleWnd::Open({});
+    QPointer<kelo::desktop::KeloBattleWnd> second = kelo::desktop::KeloBattleWnd::Open({});
     QVERIFY(first && second && first != second);
     for (auto* window : {first.data(), second.data()}) {
         QVERIFY(window->isVisible());
@@ -310,7 +311,7 @@ void ItemDialogsTest::BattleWindowOpensAnewEachTime() {
         QCOMPARE(window->windowTitle(), QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞ"));
         QCOMPARE(window->pos(), QPoint(0, 0));
         QCOMPARE(window->size(), QSize(240, 400));
-        QCOMPARE(window->List()->topLevelItemCount(), 0);
+        QCOMPARE(window->List()->model()->rowCount(), 0);
     }
     SaveScreenshot(second, "battle-window");
     // Closing one leaves the other open; a closed window is gone.

@@ -1,0 +1,178 @@
+#include "item/BattleListModel.h"
+
+#include "app/DesktopText.h"
+#include "listing/ColumnHeading.h"
+#include "listing/ListCtrlSort.h"
+#include "listing/TimeLeftColours.h"
+#include "net/SiteClock.h"
+
+#include <algorithm>
+
+namespace kelo::desktop {
+namespace {
+
+constexpr long long SECOND_MS = 1000;
+constexpr long long MINUTE_MS = 60 * SECOND_MS;
+constexpr long long SLOW_REFRESH_MS = MINUTE_MS;
+constexpr long long FAST_REFRESH_MS = 10 * SECOND_MS;
+constexpr long long FAST_SPAN_MS = 3 * MINUTE_MS;
+constexpr long long MINUTES_PER_DAY = 24 * 60;
+
+// The result list's form of a time left (core/net/TimeLeft.cpp): whole days,
+// hours or minutes, truncated.
+QString ListFormOfTimeLeft(long long leftMs) {
+    const long long minutes = leftMs / MINUTE_MS;
+    if (minutes >= MINUTES_PER_DAY)
+        return QStringLiteral("%1日").arg(minutes / MINUTES_PER_DAY);
+    if (minutes < 60)
+        return QStringLiteral("%1分").arg(minutes);
+    return QStringLiteral("%1時間").arg(minutes / 60);
+}
+
+} // namespace
+
+long long NextRefreshMs(long long nowMs, long long endMs, long long lastRefreshMs, bool fastSwitch) {
+    if (lastRefreshMs < 0)
+        return nowMs;
+    const bool endKnown = endMs != BATTLE_END_UNKNOWN;
+    if (endKnown && lastRefreshMs >= endMs)
+        return BATTLE_NO_REFRESH;
+    long long next = lastRefreshMs + SLOW_REFRESH_MS;
+    if (fastSwitch && endKnown) {
+        const long long fastFrom = endMs - FAST_SPAN_MS;
+        next = lastRefreshMs >= fastFrom ? lastRefreshMs + FAST_REFRESH_MS : std::min(next, fastFrom);
+    }
+    return next;
+}
+
+QString BattleTimeLeftText(long long nowMs, long long endMs) {
+    if (endMs == BATTLE_END_UNKNOWN)
+        return {};
+    const long long leftMs = endMs - nowMs;
+    if (leftMs <= 0)
+        return QStringLiteral("終了");
+    // Never "0秒" while the auction still runs: it would read as over.
+    if (leftMs < MINUTE_MS)
+        return QStringLiteral("%1秒").arg(std::max(leftMs / SECOND_MS, 1LL));
+    return ListFormOfTimeLeft(leftMs);
+}
+
+QColor BattleRowColour(long long nowMs, long long endMs) {
+    // The last minute is shown in seconds, which the result list never shows;
+    // its colour is that of the "0分" the result list would show.
+    QString listForm;
+    if (endMs == BATTLE_END_UNKNOWN)
+        listForm.clear();
+    else if (endMs - nowMs <= 0)
+        listForm = QStringLiteral("終了");
+    else
+        listForm = ListFormOfTimeLeft(endMs - nowMs);
+    return TimeLeftQColor(RowColourForTimeLeft(ToSjis(listForm)));
+}
+
+BattleListModel::BattleListModel(NowFunction now, QObject* parent)
+    : QAbstractTableModel(parent), now_(now ? std::move(now) : NowFunction(&SiteNowMs)) {}
+
+int BattleListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int BattleListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : BATTLE_COLUMN_COUNT;
+}
+
+QVariant BattleListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const BattleRow& row = Row(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case BATTLE_COLUMN_TITLE: return row.title;
+        case BATTLE_COLUMN_PRICE: return row.price;
+        case BATTLE_COLUMN_BIDS: return row.bids;
+        case BATTLE_COLUMN_HIGH_BIDDER: return row.highBidder;
+        case BATTLE_COLUMN_TIME_LEFT: return row.over ? QStringLiteral("終了") : BattleTimeLeftText(NowMs(), row.endMs);
+        }
+        return {};
+    case Qt::ForegroundRole: {
+        const QColor colour = row.over ? TimeLeftQColor(TimeLeftColour::Black) : BattleRowColour(NowMs(), row.endMs);
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
+    case Qt::ToolTipRole:
+        return row.scheduledBid.isEmpty() ? row.url : row.url + QLatin1Char('\n') + row.scheduledBid;
+    case Qt::TextAlignmentRole:
+        switch (index.column()) {
+        case BATTLE_COLUMN_PRICE:
+        case BATTLE_COLUMN_BIDS:
+        case BATTLE_COLUMN_TIME_LEFT: return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        }
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    }
+    return {};
+}
+
+QVariant BattleListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case BATTLE_COLUMN_TITLE: return QStringLiteral("商品名");
+    case BATTLE_COLUMN_PRICE: return QStringLiteral("現在価格");
+    case BATTLE_COLUMN_BIDS: return QStringLiteral("入札");
+    case BATTLE_COLUMN_HIGH_BIDDER: return FromSjis(HighestBidderHeading().text);
+    case BATTLE_COLUMN_TIME_LEFT: return QStringLiteral("残り時間");
+    }
+    return {};
+}
+
+int BattleListModel::RowOfUrl(const QString& url) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].url == url)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool BattleListModel::AddRow(const BattleRow& row) {
+    if (row.url.isEmpty())
+        return false;
+    if (const int listed = RowOfUrl(row.url); listed >= 0) {
+        // The same item from two lists (watched and bid on): one row, with
+        // what either list knew.
+        BattleRow merged = rows_[static_cast<std::size_t>(listed)];
+        for (auto field : {&BattleRow::title, &BattleRow::price, &BattleRow::bids, &BattleRow::highBidder,
+                           &BattleRow::scheduledBid})
+            if ((merged.*field).isEmpty())
+                merged.*field = row.*field;
+        if (merged.endMs == BATTLE_END_UNKNOWN)
+            merged.endMs = row.endMs;
+        UpdateRow(listed, merged);
+        return false;
+    }
+    const int position = rowCount();
+    beginInsertRows({}, position, position);
+    rows_.push_back(row);
+    endInsertRows();
+    return true;
+}
+
+void BattleListModel::UpdateRow(int index, const BattleRow& row) {
+    if (index < 0 || index >= rowCount())
+        return;
+    BattleRow& listed = rows_[static_cast<std::size_t>(index)];
+    const QString url = listed.url;
+    listed = row;
+    listed.url = url;
+    emit dataChanged(this->index(index, 0), this->index(index, BATTLE_COLUMN_COUNT - 1));
+}
+
+long long BattleListModel::NowMs() const {
+    return now_();
+}
+
+void BattleListModel::Tick() {
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, BATTLE_COLUMN_COUNT - 1),
+                         {Qt::DisplayRole, Qt::ForegroundRole});
+}
+
+} // namespace kelo::desktop

@@ -1,0 +1,270 @@
+// The battle window: its refresh cadence, its countdown texts and colours,
+// the merging of the member's lists, the one-page-per-second reading, and the
+// double click that shows an item in the main window.
+
+#include "DesktopWorld.h"
+#include "PointerGestures.h"
+
+#include "item/BattleListModel.h"
+#include "item/KeloBattleWnd.h"
+#include "listing/MyAuctionLoader.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeView>
+
+#include <algorithm>
+#include <map>
+
+using kelo::desktop::BATTLE_COLUMN_HIGH_BIDDER;
+using kelo::desktop::BATTLE_COLUMN_TIME_LEFT;
+using kelo::desktop::BATTLE_COLUMN_TITLE;
+using kelo::desktop::BATTLE_END_UNKNOWN;
+using kelo::desktop::BATTLE_NO_REFRESH;
+using kelo::desktop::BattleRow;
+using kelo::desktop::BattleSources;
+using kelo::desktop::KeloBattleWnd;
+using kelo::desktop::test::SaveScreenshot;
+
+namespace {
+
+constexpr long long SECOND = 1000;
+constexpr long long MINUTE = 60 * SECOND;
+constexpr long long HOUR = 60 * MINUTE;
+constexpr long long DAY = 24 * HOUR;
+// An arbitrary site time, far from the epoch like a real one.
+constexpr long long T0 = 1'800'000'000'000LL;
+
+BattleRow Row(const char* url, const char* title, const char* price = "", const char* bidder = "") {
+    BattleRow row;
+    row.url = QString::fromUtf8(url);
+    row.title = QString::fromUtf8(title);
+    row.price = QString::fromUtf8(price);
+    row.highBidder = QString::fromUtf8(bidder);
+    return row;
+}
+
+QString Cell(const KeloBattleWnd& window, int row, int column) {
+    return window.Model()->index(row, column).data().toString();
+}
+
+} // namespace
+
+class BattleWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void RefreshCadence_data();
+    void RefreshCadence();
+    void TimeLeftTextAndColour_data();
+    void TimeLeftTextAndColour();
+    void MemberListsAndAddedItemsMergeByUrl();
+    void ReadsOneDuePagePerSecond();
+    void DoubleClickShowsTheItem();
+};
+
+void BattleWindowTest::RefreshCadence_data() {
+    QTest::addColumn<long long>("now");
+    QTest::addColumn<long long>("end");
+    QTest::addColumn<long long>("last");
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<long long>("next");
+    const long long end = T0 + HOUR;
+    QTest::newRow("never read") << T0 << BATTLE_END_UNKNOWN << -1LL << true << T0;
+    QTest::newRow("end unknown") << T0 << BATTLE_END_UNKNOWN << T0 << true << T0 + MINUTE;
+    QTest::newRow("far from the end") << T0 << end << T0 << true << T0 + MINUTE;
+    QTest::newRow("the fast pace starts on time") << T0 << end << end - 200 * SECOND << true << end - 3 * MINUTE;
+    QTest::newRow("last 3 minutes, fast") << T0 << end << end - 100 * SECOND << true << end - 90 * SECOND;
+    QTest::newRow("last 3 minutes, switch off") << T0 << end << end - 100 * SECOND << false << end - 40 * SECOND;
+    QTest::newRow("read before the end, due after it") << end + SECOND << end << end - 5 * SECOND << true
+                                                       << end + 5 * SECOND;
+    QTest::newRow("read after the end: final") << end + MINUTE << end << end + SECOND << true << BATTLE_NO_REFRESH;
+}
+
+void BattleWindowTest::RefreshCadence() {
+    QFETCH(long long, now);
+    QFETCH(long long, end);
+    QFETCH(long long, last);
+    QFETCH(bool, fast);
+    QFETCH(long long, next);
+    QCOMPARE(kelo::desktop::NextRefreshMs(now, end, last, fast), next);
+}
+
+void BattleWindowTest::TimeLeftTextAndColour_data() {
+    QTest::addColumn<long long>("left");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour"); // invalid: the palette's text colour
+    const QColor red(255, 0, 0), blue(0, 0, 255), palette;
+    QTest::newRow("days") << 2 * DAY + 5 * HOUR << QStringLiteral("2日") << palette;
+    QTest::newRow("hours") << 5 * HOUR + 59 * MINUTE << QStringLiteral("5時間") << blue;
+    QTest::newRow("the last hours") << HOUR + 30 * MINUTE << QStringLiteral("1時間") << red;
+    QTest::newRow("minutes") << 12 * MINUTE + 59 * SECOND << QStringLiteral("12分") << red;
+    QTest::newRow("the last minute") << 59 * SECOND + 999 << QStringLiteral("59秒") << red;
+    QTest::newRow("under a second, still running") << 400LL << QStringLiteral("1秒") << red;
+    QTest::newRow("over") << 0LL << QStringLiteral("終了") << palette;
+}
+
+void BattleWindowTest::TimeLeftTextAndColour() {
+    QFETCH(long long, left);
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    QCOMPARE(kelo::desktop::BattleTimeLeftText(T0, T0 + left), text);
+    QCOMPARE(kelo::desktop::BattleRowColour(T0, T0 + left), colour);
+
+    // The same through the window's model, which reads its clock.
+    long long now = T0;
+    kelo::desktop::BattleListModel model([&now] { return now; });
+    BattleRow row = Row("https://page.vanto.test/item/x1", "x");
+    row.endMs = T0 + left;
+    model.AddRow(row);
+    QCOMPARE(model.index(0, BATTLE_COLUMN_TIME_LEFT).data().toString(), text);
+    QCOMPARE(model.index(0, BATTLE_COLUMN_TITLE).data(Qt::ForegroundRole).value<QColor>(), colour);
+    // An end not read yet: no time left, in the colour of a result row without one.
+    QCOMPARE(kelo::desktop::BattleTimeLeftText(T0, BATTLE_END_UNKNOWN), QString());
+    QCOMPARE(kelo::desktop::BattleRowColour(T0, BATTLE_END_UNKNOWN), QColor(Qt::darkCyan));
+}
+
+void BattleWindowTest::MemberListsAndAddedItemsMergeByUrl() {
+    std::vector<int> asked;
+    BattleSources sources;
+    sources.nowMs = [] { return T0; };
+    bool biddingFails = false;
+    sources.loadMyAuctionList = [&asked, &biddingFails](int list, QString& failure) {
+        asked.push_back(list);
+        if (list == kelo::MY_AUCTION_BIDDING && biddingFails) {
+            failure = QStringLiteral("読み込みに失敗しました");
+            return std::vector<BattleRow>{};
+        }
+        if (list == kelo::MY_AUCTION_WATCH_RUNNING)
+            return std::vector<BattleRow>{Row("https://page.vanto.test/item/a1", "懐中時計", "1,000"),
+                                          Row("https://page.vanto.test/item/b2", "万年筆", "2,500")};
+        return std::vector<BattleRow>{Row("https://page.vanto.test/item/b2", "万年筆", "2,500", "sorel_fan"),
+                                      Row("https://page.vanto.test/item/c3", "古伊万里", "8,000", "ferra77")};
+    };
+    QPointer<KeloBattleWnd> window = KeloBattleWnd::Open(sources);
+    QTRY_COMPARE(window->Model()->rowCount(), 3);
+    QCOMPARE(asked, (std::vector<int>{kelo::MY_AUCTION_WATCH_RUNNING, kelo::MY_AUCTION_BIDDING}));
+    QCOMPARE(Cell(*window, 0, BATTLE_COLUMN_TITLE), QStringLiteral("懐中時計"));
+    QCOMPARE(Cell(*window, 1, BATTLE_COLUMN_TITLE), QStringLiteral("万年筆"));
+    // The bidding list knew the bidder the watch list did not.
+    QCOMPARE(Cell(*window, 1, BATTLE_COLUMN_HIGH_BIDDER), QStringLiteral("sorel_fan"));
+    QCOMPARE(Cell(*window, 2, BATTLE_COLUMN_HIGH_BIDDER), QStringLiteral("ferra77"));
+
+    window->AddItem(QStringLiteral("https://page.vanto.test/item/c3"), QStringLiteral("別名"));
+    QCOMPARE(window->Model()->rowCount(), 3);
+    QCOMPARE(Cell(*window, 2, BATTLE_COLUMN_TITLE), QStringLiteral("古伊万里"));
+    window->AddItem(QStringLiteral("https://page.vanto.test/item/d4"), QStringLiteral("鉄瓶"));
+    QCOMPARE(window->Model()->rowCount(), 4);
+    // Loading again adds nothing twice.
+    window->LoadMemberLists();
+    QCOMPARE(window->Model()->rowCount(), 4);
+    // A list that fails takes no row away and is told without a message box.
+    biddingFails = true;
+    window->LoadMemberLists();
+    QCOMPARE(window->Model()->rowCount(), 4);
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("読み込みに失敗しました"));
+    window->close();
+    QTRY_VERIFY(window.isNull());
+}
+
+void BattleWindowTest::ReadsOneDuePagePerSecond() {
+    long long now = T0;
+    std::map<QString, long long> ends = {{QStringLiteral("https://page.vanto.test/item/a1"), T0 + 2 * MINUTE},
+                                         {QStringLiteral("https://page.vanto.test/item/b2"), T0 + 5 * HOUR},
+                                         {QStringLiteral("https://page.vanto.test/item/c3"), -2}};
+    std::vector<QString> read;
+    bool fast = true;
+    BattleSources sources;
+    sources.nowMs = [&now] { return now; };
+    sources.fastRefresh = [&fast] { return fast; };
+    sources.fetchEndMs = [&](const QString& url) {
+        read.push_back(url);
+        return ends[url];
+    };
+    QPointer<KeloBattleWnd> window = KeloBattleWnd::Open(sources);
+    window->AddItem(QStringLiteral("https://page.vanto.test/item/a1"), QStringLiteral("懐中時計"));
+    window->AddItem(QStringLiteral("https://page.vanto.test/item/b2"), QStringLiteral("万年筆"));
+    window->AddItem(QStringLiteral("https://page.vanto.test/item/c3"), QStringLiteral("古伊万里"));
+
+    for (int second = 0; second < 4; ++second) {
+        window->Tick();
+        now += SECOND;
+    }
+    QCOMPARE(read.size(), std::size_t(3)); // one per tick, then none due
+    QCOMPARE(Cell(*window, 0, BATTLE_COLUMN_TIME_LEFT), QStringLiteral("1分"));
+    QCOMPARE(Cell(*window, 1, BATTLE_COLUMN_TIME_LEFT), QStringLiteral("4時間"));
+    // A page that could not be read shows no end and is tried again later.
+    QCOMPARE(Cell(*window, 2, BATTLE_COLUMN_TIME_LEFT), QString());
+
+    // In its last 3 minutes the first row is read again 10 seconds later; the others wait their minute.
+    read.clear();
+    now = T0 + 10 * SECOND;
+    window->Tick();
+    QCOMPARE(read, std::vector<QString>{QStringLiteral("https://page.vanto.test/item/a1")});
+    // With the switch off, the minute holds for it too.
+    fast = false;
+    read.clear();
+    now = T0 + 25 * SECOND;
+    window->Tick();
+    QVERIFY(read.empty());
+
+    // The page names no end any more: the row is over and never read again.
+    ends[QStringLiteral("https://page.vanto.test/item/a1")] = -1;
+    now = T0 + 2 * MINUTE + 30 * SECOND;
+    for (int second = 0; second < 3; ++second)
+        window->Tick();
+    QCOMPARE(Cell(*window, 0, BATTLE_COLUMN_TIME_LEFT), QStringLiteral("終了"));
+    read.clear();
+    now += 10 * MINUTE;
+    for (int second = 0; second < 3; ++second)
+        window->Tick();
+    QCOMPARE(read.size(), std::size_t(2));
+    QVERIFY(std::find(read.begin(), read.end(), QStringLiteral("https://page.vanto.test/item/a1")) == read.end());
+    window->close();
+    QTRY_VERIFY(window.isNull());
+}
+
+void BattleWindowTest::DoubleClickShowsTheItem() {
+    long long now = T0;
+    BattleSources sources;
+    sources.nowMs = [&now] { return now; };
+    QPointer<KeloBattleWnd> window = KeloBattleWnd::Open(sources);
+    const struct {
+        const char* url;
+        const char* title;
+        const char* price;
+        const char* bidder;
+        long long left;
+    } samples[] = {
+        {"https://page.vanto.test/item/a1", "アンティーク懐中時計", "12,000", "sorel_fan", 45 * SECOND},
+        {"https://page.vanto.test/item/b2", "万年筆 14金", "2,500", "ferra77", 8 * MINUTE},
+        {"https://page.vanto.test/item/c3", "古伊万里 皿", "8,000", "", 3 * HOUR},
+        {"https://page.vanto.test/item/d4", "鉄瓶", "1,000", "", 2 * DAY},
+        {"https://page.vanto.test/item/e5", "茶碗", "500", "", BATTLE_END_UNKNOWN},
+    };
+    for (const auto& sample : samples) {
+        BattleRow row = Row(sample.url, sample.title, sample.price, sample.bidder);
+        row.bids = QStringLiteral("3");
+        row.endMs = sample.left == BATTLE_END_UNKNOWN ? BATTLE_END_UNKNOWN : T0 + sample.left;
+        window->Model()->AddRow(row);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    SaveScreenshot(window, "battle-window-rows");
+
+    QSignalSpy activated(window.data(), &KeloBattleWnd::itemActivated);
+    QTreeView* list = window->List();
+    const QRect second = list->visualRect(window->Model()->index(1, BATTLE_COLUMN_TITLE));
+    kelo::desktop::test::DoubleClick(list->viewport(), second.center());
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.at(0).at(0).toString(), QStringLiteral("https://page.vanto.test/item/b2"));
+    QCOMPARE(activated.at(0).at(1).toString(), QStringLiteral("万年筆 14金"));
+    // Below the last row: nothing to show.
+    kelo::desktop::test::DoubleClick(list->viewport(), QPoint(10, list->viewport()->height() - 5));
+    QCOMPARE(activated.size(), 1);
+    window->close();
+    QTRY_VERIFY(window.isNull());
+}
+
+QTEST_MAIN(BattleWindowTest)
+#include "BattleWindowTest.moc"
