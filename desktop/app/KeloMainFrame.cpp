@@ -7,6 +7,7 @@
 #include "app/DesktopText.h"
 #include "app/KeloCommands.h"
 #include "app/KeloRightPaneFrame.h"
+#include "app/ScheduledBidRunner.h"
 #include "base/SettingsTable.h"
 #include "collections/KeloAddFavoritesDlg.h"
 #include "collections/KeloCategoryView.h"
@@ -51,7 +52,7 @@ constexpr std::array HANDLED_COMMANDS{
     ID_BATTLE_MODE,      ID_TOOL_FAVORITES,   ID_SAMPLE_ROWS,       ID_BID,            ID_SEARCH_TARGET_MENU,
     ID_EMPTY_111,        ID_EMPTY_112,        ID_BUTTON_DETAILS,    ID_BUTTON_BID_RECORD, ID_BUTTON_QANDA,
     ID_BUTTON_BID,       ID_BUTTON_QUESTION,  ID_BUTTON_REFRESH,    ID_BUTTON_FAVORITES, ID_LIST_BID,
-    ID_IGNORE_TITLE,     ID_DELETE_FAVORITE,  ID_NEXT_PANE,         ID_PREV_PANE,
+    ID_IGNORE_TITLE,     ID_DELETE_FAVORITE,  ID_NEXT_PANE,         ID_PREV_PANE,      ID_SCHEDULE_BID,
 };
 
 // The panes F6 walks through, in the order of the window.
@@ -79,6 +80,8 @@ KeloMainFrame::KeloMainFrame(QWidget* parent) : QMainWindow(parent), messageBox_
     fetchWait_ = std::make_unique<DesktopFetchWait>(*this, *statusBar());
     BuildMenus();
     ConnectPanes();
+    scheduledBids_ = new ScheduledBidRunner(this, statusBar(), [this] { return trayIcon_; });
+    scheduledBids_->Start();
 }
 
 KeloMainFrame::~KeloMainFrame() {
@@ -168,6 +171,7 @@ void KeloMainFrame::BuildMenus() {
     AddCommand(edit, ID_OPTIONS, QStringLiteral("ｵﾌﾟｼｮﾝ"));
     edit->addSeparator();
     AddCommand(edit, ID_BATTLE_MODE, QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞ"));
+    AddCommand(edit, ID_SCHEDULE_BID, QStringLiteral("予約入札..."));
 
     favoritesMenu_ = bar->addMenu(QStringLiteral("お気に入り(&A)"));
     favoritesMenu_->setObjectName(QStringLiteral("favoritesMenu"));
@@ -200,12 +204,28 @@ void KeloMainFrame::BuildMenus() {
 
 void KeloMainFrame::ConnectPanes() {
     connect(DataView(), &KeloDataView::rowActivated, this, &KeloMainFrame::OnListRowActivated);
-    connect(DataView(), &KeloDataView::menuCommand, this, &KeloMainFrame::OnPaneMenuCommand);
-    for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID})
+    // A pane's menu is about that pane's item, wherever the focus is.
+    connect(DataView(), &KeloDataView::menuCommand, this, [this](int id) {
+        if (id == ID_SCHEDULE_BID) {
+            OnScheduleBid(FocusedPane::ResultList);
+            AfterCommand(id);
+        } else {
+            OnPaneMenuCommand(id);
+        }
+    });
+    for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID, ID_SCHEDULE_BID})
         DataView()->SetMenuCommandAvailable(id, HasHandler(id));
     connect(categoryView_, &KeloCategoryView::nodeActivated, this,
             [this](TreeNodeId node) { OnTreeNodeActivated(node); });
-    connect(categoryView_, &KeloCategoryView::menuCommand, this, &KeloMainFrame::OnPaneMenuCommand);
+    connect(categoryView_, &KeloCategoryView::menuCommand, this, [this](int id) {
+        if (id == ID_SCHEDULE_BID) {
+            OnScheduleBid(FocusedPane::CategoryTree);
+            AfterCommand(id);
+        } else {
+            OnPaneMenuCommand(id);
+        }
+    });
+    categoryView_->SetMenuCommandAvailable(ID_SCHEDULE_BID, HasHandler(ID_SCHEDULE_BID));
     connect(ButtonBarView(), &KeloView::commandTriggered, this, &KeloMainFrame::OnCommand);
     connect(HtmlView(), &KeloHtmlView::menuCommand, this, &KeloMainFrame::OnPaneMenuCommand);
     for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID, ID_MAIL_FRIEND, ID_IGNORE_TITLE})
@@ -363,6 +383,7 @@ void KeloMainFrame::OnCommand(int id) {
     case ID_BUTTON_QUESTION: OnQuestion(); break;
     case ID_BUTTON_FAVORITES: AddCurrentItemToFavorites(); break;
     case ID_IGNORE_TITLE: commands_->OnIgnoreTitle(CurrentFocusedPane()); break;
+    case ID_SCHEDULE_BID: OnScheduleBid(CurrentFocusedPane()); break;
     case ID_NEXT_PANE: MoveFocusToPane(1); break;
     case ID_PREV_PANE: MoveFocusToPane(-1); break;
     default:
@@ -380,6 +401,13 @@ void KeloMainFrame::AfterCommand(int id) {
 }
 
 void KeloMainFrame::OnPaneMenuCommand(int id) { OnCommand(id); }
+
+void KeloMainFrame::OnScheduleBid(FocusedPane focus) {
+    std::string url;
+    std::string title;
+    if (commands_->FindCurrentItem(focus, url, title) && !url.empty())
+        scheduledBids_->ScheduleFor(url, title);
+}
 
 void KeloMainFrame::OnBid() {
     // Read before a dialog takes the focus away from the pane that names the item.

@@ -37,6 +37,7 @@ class KeloProgressDialog;
 class KeloRightPaneFrame;
 class KeloToolBar;
 class KeloView;
+class ScheduledBidRunner;
 
 class KeloMainFrame : public QMainWindow {
     Q_OBJECT
@@ -84,6 +85,7 @@ public:
     void LeaveTray();
     bool IsInTray() const;
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+    ScheduledBidRunner* BidRunner() const { return scheduledBids_; }
 
 signals:
     // A command ran to its end (tests wait for it).
@@ -114,6 +116,8 @@ private:
     void OnListRowActivated();
     void OnTreeNodeActivated(std::uint64_t node);
     void OnPaneMenuCommand(int id);
+    // The item named by the pane, as every item command finds it.
+    void OnScheduleBid(FocusedPane focus);
     void MoveFocusToPane(int step);
     void ShowAboutBox();
     // Every command that may have changed the tree or the favourites ends
@@ -135,6 +139,7 @@ private:
     QSystemTrayIcon* trayIcon_ = nullptr;
     std::unique_ptr<KeloCommands> commands_;
     std::unique_ptr<DesktopFetchWait> fetchWait_;
+    ScheduledBidRunner* scheduledBids_ = nullptr;
     bool placementCorrected_ = false;
 };
 

@@ -272,6 +272,9 @@ void KeloCategoryView::OnTreeRClick(const QPoint& position) {
     else
         add(ID_ADD_FAVORITE, QStringLiteral("お気に入りに追加"));
     add(ID_SHOW, QStringLiteral("表示"));
+    // Only these nodes stand for one item.
+    if (node->kind == TreeNodeKind::Favorite || node->kind == TreeNodeKind::HistoryEntry)
+        add(ID_SCHEDULE_BID, QStringLiteral("予約入札..."));
     menu.addSeparator();
     add(UNHANDLED_COMMAND, QStringLiteral("ｱｲﾃﾑ以降を更新"));
 

@@ -24,6 +24,7 @@ public:
     static constexpr int ID_ADD_FAVORITE = 103;
     static constexpr int ID_SHOW = 104;
     static constexpr int ID_DELETE_FAVORITE = 121;
+    static constexpr int ID_SCHEDULE_BID = 131;
 
     explicit KeloCategoryView(QWidget* parent = nullptr);
 

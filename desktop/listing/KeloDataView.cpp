@@ -112,6 +112,7 @@ void KeloDataView::OnListRClick(const QPoint& position) {
         {ID_SELLER, "出品者詳細"},
         {ID_SHOW, "表示"},
         {ID_BID, "入札"},
+        {ID_SCHEDULE_BID, "予約入札..."},
     };
     for (const auto& entry : entries) {
         QAction* action = menu.addAction(QString::fromUtf8(entry.text));

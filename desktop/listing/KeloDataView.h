@@ -24,6 +24,7 @@ public:
     static constexpr int ID_SELLER = 104;
     static constexpr int ID_SHOW = 116;
     static constexpr int ID_BID = 113;
+    static constexpr int ID_SCHEDULE_BID = 131;
 
     explicit KeloDataView(QWidget* parent = nullptr);
 

@@ -270,10 +270,11 @@ void CategoryPaneTest::rightClickSelectsTheNodeAndOffersItsMenu() {
         const char* first;
         int command;
         bool enabled;
+        bool oneItem; // a favourite or a history entry: a bid can be scheduled on it
     } cases[] = {
-        {"古いカメラ", "削除", KeloCategoryView::ID_DELETE_FAVORITE, true},
-        {"見た商品", "お気に入りに追加", KeloCategoryView::ID_ADD_FAVORITE, false},
-        {"家電", "お気に入りに追加", KeloCategoryView::ID_ADD_FAVORITE, false},
+        {"古いカメラ", "削除", KeloCategoryView::ID_DELETE_FAVORITE, true, true},
+        {"見た商品", "お気に入りに追加", KeloCategoryView::ID_ADD_FAVORITE, false, true},
+        {"家電", "お気に入りに追加", KeloCategoryView::ID_ADD_FAVORITE, false, false},
     };
     for (const auto& c : cases) {
         const TreeNodeId id = f.Find(c.node);
@@ -281,15 +282,22 @@ void CategoryPaneTest::rightClickSelectsTheNodeAndOffersItsMenu() {
             dt::RunPopupMenu([&] { dt::RightClick(viewport, f.PointOf(id)); }, QString::fromUtf8(c.first));
         QVERIFY2(run.shown, c.node);
         QCOMPARE(f.tree.Selected(), id);
-        QCOMPARE(run.entries.size(), std::size_t{4});
+        const std::size_t extra = c.oneItem ? 1 : 0;
+        QCOMPARE(run.entries.size(), 4 + extra);
         QCOMPARE(run.entries[0].text, QString::fromUtf8(c.first));
         QCOMPARE(run.entries[0].command, c.command);
         QCOMPARE(run.entries[0].enabled, c.enabled);
         QCOMPARE(run.entries[1].text, QStringLiteral("表示"));
         QVERIFY(!run.entries[1].enabled);
-        QVERIFY(run.entries[2].separator);
-        QCOMPARE(run.entries[3].text, QStringLiteral("ｱｲﾃﾑ以降を更新"));
-        QVERIFY(!run.entries[3].enabled);
+        if (c.oneItem) {
+            QCOMPARE(run.entries[2].text, QStringLiteral("予約入札..."));
+            QCOMPARE(run.entries[2].command, KeloCategoryView::ID_SCHEDULE_BID);
+            // No operation given to the pane here.
+            QVERIFY(!run.entries[2].enabled);
+        }
+        QVERIFY(run.entries[2 + extra].separator);
+        QCOMPARE(run.entries[3 + extra].text, QStringLiteral("ｱｲﾃﾑ以降を更新"));
+        QVERIFY(!run.entries[3 + extra].enabled);
         QCOMPARE(commands.count(), c.enabled ? 1 : 0);
         if (c.enabled)
             QCOMPARE(commands.takeFirst().at(0).toInt(), c.command);

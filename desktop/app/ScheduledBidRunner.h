@@ -1,0 +1,69 @@
+#pragma once
+// Runs the scheduled bids of the desktop: the store, its dialog, and a timer
+// that fires what is due while the window is open, whatever else runs. The
+// password is the options' one, or else asked once and kept in memory only,
+// never written anywhere.
+
+#include "item/ScheduledBids.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <string>
+
+class QStatusBar;
+class QSystemTrayIcon;
+class QTimer;
+class QWidget;
+
+namespace kelo::desktop {
+
+class ScheduledBidRunner : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int TICK_MS = 100;
+
+    // tray gives the notification area's icon when there is one (nullptr
+    // otherwise); news goes there, else to the status bar.
+    ScheduledBidRunner(QWidget* window, QStatusBar* statusBar, std::function<QSystemTrayIcon*()> tray);
+    ~ScheduledBidRunner() override;
+
+    // Reads the store, tells the user of bids missed or interrupted while
+    // no Kelo ran, and starts the timer for those still waiting.
+    void Start();
+    // The dialog for one item; its end is read from the item page first.
+    void ScheduleFor(const std::string& url, const std::string& title);
+
+    const ScheduledBids& Store() const { return store_; }
+    // The last news given to the user.
+    QString LastReport() const { return lastReport_; }
+
+signals:
+    // A bid fired or was missed; text is what the user was told.
+    void bidFinished(const QString& url, int state, const QString& text);
+
+private:
+    void Tick();
+    void RefreshEnds();
+    void Report(const QString& text);
+    bool Schedule(ScheduledBid bid, std::string& refusal);
+    std::string Password() const;
+    bool EnsurePassword();
+    void PlanRefresh(const ScheduledBid& bid);
+    void FollowStore();
+
+    QWidget* window_;
+    QStatusBar* statusBar_;
+    std::function<QSystemTrayIcon*()> tray_;
+    QTimer* timer_;
+    ScheduledBids store_;
+    std::string typedPassword_;
+    // url -> the site-clock moment to read the item page again, once.
+    std::map<std::string, long long> refreshAt_;
+    bool refreshing_ = false;
+    QString lastReport_;
+};
+
+} // namespace kelo::desktop

@@ -1,0 +1,158 @@
+#include "item/KeloScheduleBidDlg.h"
+
+#include "app/DesktopText.h"
+#include "app/DialogUnits.h"
+#include "item/BidDialog.h"
+#include "item/BidEntryCheck.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kelo::desktop {
+namespace {
+
+constexpr int MIN_LEAD_SECONDS = 1;
+constexpr int MAX_LEAD_SECONDS = 600;
+
+QLabel* AddLabel(QWidget* dialog, const QString& text, QRect where) {
+    auto* label = new QLabel(text, dialog);
+    label->setGeometry(where);
+    return label;
+}
+
+QLineEdit* AddField(QWidget* dialog, const char* name, QRect where) {
+    auto* field = new QLineEdit(dialog);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(where);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return field;
+}
+
+} // namespace
+
+KeloScheduleBidDlg::KeloScheduleBidDlg(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("scheduleBidDialog"));
+    setWindowTitle(QStringLiteral("予約入札"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFont(DialogFont());
+    setFixedSize(DialogUnitsX(261), DialogUnitsY(116));
+
+    title_ = AddLabel(this, QString(), DialogRect(7, 6, 247, 10));
+    title_->setObjectName(QStringLiteral("scheduleTitle"));
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(DialogRect(7, 18, 247, 2));
+
+    AddLabel(this, QStringLiteral("最高入札額"), DialogRect(7, 27, 56, 10));
+    amount_ = AddField(this, "scheduleAmount", DialogRect(66, 25, 70, 12));
+    AddLabel(this, QStringLiteral("個数"), DialogRect(148, 27, 40, 10));
+    quantity_ = AddField(this, "scheduleQuantity", DialogRect(194, 25, 40, 12));
+
+    AddLabel(this, QStringLiteral("何秒前に入札"), DialogRect(7, 43, 56, 10));
+    lead_ = AddField(this, "scheduleLead", DialogRect(66, 41, 40, 12));
+    AddLabel(this, QStringLiteral("秒前 (%1～%2)").arg(MIN_LEAD_SECONDS).arg(MAX_LEAD_SECONDS),
+             DialogRect(110, 43, 80, 10));
+
+    AddLabel(this, QStringLiteral("終了日時"), DialogRect(7, 59, 56, 10));
+    end_ = AddLabel(this, QString(), DialogRect(66, 59, 120, 10));
+    end_->setObjectName(QStringLiteral("scheduleEnd"));
+
+    refusal_ = AddLabel(this, QString(), DialogRect(7, 72, 247, 18));
+    refusal_->setObjectName(QStringLiteral("scheduleRefusal"));
+    refusal_->setWordWrap(true);
+    refusal_->setStyleSheet(QStringLiteral("color: #c00000;"));
+
+    schedule_ = new QPushButton(QStringLiteral("予約"), this);
+    schedule_->setObjectName(QStringLiteral("scheduleButton"));
+    schedule_->setGeometry(DialogRect(96, 95, 50, 14));
+    schedule_->setDefault(true);
+    cancelBid_ = new QPushButton(QStringLiteral("予約取消"), this);
+    cancelBid_->setObjectName(QStringLiteral("cancelScheduleButton"));
+    cancelBid_->setGeometry(DialogRect(150, 95, 50, 14));
+    close_ = new QPushButton(QStringLiteral("閉じる"), this);
+    close_->setObjectName(QStringLiteral("closeButton"));
+    close_->setGeometry(DialogRect(204, 95, 50, 14));
+    connect(schedule_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelBid_, &QPushButton::clicked, this, &KeloScheduleBidDlg::OnCancelBid);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString KeloScheduleBidDlg::EndText(long long endMs) {
+    if (endMs < 0)
+        return QStringLiteral("不明");
+    return QDateTime::fromMSecsSinceEpoch(endMs).toString(QStringLiteral("MM/dd hh:mm:ss"));
+}
+
+void KeloScheduleBidDlg::SetBid(const ScheduledBid& bid, bool pending) {
+    bid_ = bid;
+    title_->setText(FromSjis(bid.title));
+    title_->setToolTip(title_->text());
+    amount_->setText(bid.maxAmount > 0 ? QString::number(bid.maxAmount) : QString());
+    quantity_->setText(QString::number(bid.quantity > 0 ? bid.quantity : 1));
+    lead_->setText(QString::number(bid.leadSeconds));
+    end_->setText(EndText(bid.endMs));
+    refusal_->clear();
+    cancelBid_->setVisible(pending);
+    // No gap in the row of buttons where the cancel is not offered.
+    schedule_->setGeometry(pending ? DialogRect(96, 95, 50, 14) : DialogRect(150, 95, 50, 14));
+    amount_->setFocus();
+}
+
+void KeloScheduleBidDlg::SetActions(ScheduleAction schedule, CancelAction cancel) {
+    scheduleAction_ = std::move(schedule);
+    cancelAction_ = std::move(cancel);
+}
+
+void KeloScheduleBidDlg::Refuse(const QString& text, QLineEdit* field) {
+    refusal_->setText(text);
+    if (field) {
+        field->setFocus();
+        field->selectAll();
+    }
+}
+
+void KeloScheduleBidDlg::accept() {
+    BidEntry entry;
+    entry.amount = ToSjis(amount_->text());
+    entry.quantity = ToSjis(quantity_->text());
+    int amount = 0;
+    int quantity = 0;
+    std::string refusal;
+    if (!CheckBidEntry(entry, amount, quantity, refusal)) {
+        Refuse(FromSjis(refusal), ParseBidNumber(entry.amount, amount) ? quantity_ : amount_);
+        return;
+    }
+    int lead = 0;
+    if (!ParseBidNumber(ToSjis(lead_->text()), lead) || lead < MIN_LEAD_SECONDS || lead > MAX_LEAD_SECONDS) {
+        Refuse(QStringLiteral("何秒前に入札は%1から%2までの数字で入力してください。")
+                   .arg(MIN_LEAD_SECONDS)
+                   .arg(MAX_LEAD_SECONDS),
+               lead_);
+        return;
+    }
+    ScheduledBid bid = bid_;
+    bid.maxAmount = amount;
+    bid.quantity = quantity;
+    bid.leadSeconds = lead;
+    if (scheduleAction_ && !scheduleAction_(bid, refusal)) {
+        Refuse(FromSjis(refusal), nullptr);
+        return;
+    }
+    bid_ = bid;
+    done(SCHEDULED);
+}
+
+void KeloScheduleBidDlg::OnCancelBid() {
+    std::string refusal;
+    if (cancelAction_ && !cancelAction_(refusal)) {
+        Refuse(FromSjis(refusal), nullptr);
+        return;
+    }
+    done(CANCELLED);
+}
+
+} // namespace kelo::desktop

@@ -1,0 +1,229 @@
+// Scheduled bids from the main window against sitesim: one made from the
+// result list's menu goes out on its own before an end a few seconds away,
+// the dialog keeps a bad entry from becoming a bid, and a bid taken back
+// before its moment never reaches the site.
+
+#include "DesktopWorld.h"
+#include "NextModal.h"
+
+#include "app/CommandIds.h"
+#include "app/DesktopText.h"
+#include "app/KeloCommands.h"
+#include "app/KeloMainFrame.h"
+#include "app/ScheduledBidRunner.h"
+#include "base/MemorySettingsStore.h"
+#include "base/SettingsTable.h"
+#include "item/KeloHtmlView.h"
+#include "item/KeloScheduleBidDlg.h"
+#include "item/ScheduledBids.h"
+#include "listing/KeloDataView.h"
+#include "net/JString.h"
+#include "net/SiteRequests.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace kelo;
+using namespace kelo::desktop;
+using kelo::desktop::test::DesktopWorld;
+using kelo::desktop::test::OnNextModal;
+using kelo::desktop::test::SaveScreenshot;
+
+namespace {
+
+const QString KEYWORD = QStringLiteral("管理00番");
+const std::string CONTROL = "control.sitesim.test";
+
+long Digits(std::string_view text) {
+    long value = 0;
+    for (char c : text)
+        if (c >= '0' && c <= '9')
+            value = value * 10 + (c - '0');
+    return value;
+}
+
+// The member's lines of the bid log for one auction.
+QStringList MemberBids(kelo::test::SitesimProcess& site, const std::string& id) {
+    QStringList bids;
+    for (const QString& line : QString::fromStdString(site.Get(CONTROL, "/bidlog?aID=" + id)).split(u'\n'))
+        if (line.section(u'\t', 1, 1) == QStringLiteral("demo"))
+            bids << line;
+    return bids;
+}
+
+} // namespace
+
+class ScheduledBidWebTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DesktopWorld> world_;
+    std::unique_ptr<KeloMainFrame> frame_;
+
+    void Search() {
+        frame_->KeywordBox()->setCurrentText(KEYWORD);
+        frame_->OnCommand(SEARCH_TARGET_ALL);
+    }
+
+    // Ends the auction of a listed row some seconds from now; its id.
+    std::string EndSoon(int row, double seconds) {
+        const std::string id = ItemIdFromUrl(frame_->DataView()->Row(row).url);
+        int status = 0;
+        world_->Site().Get(CONTROL, "/end?aID=" + id + "&seconds=" + std::to_string(seconds), &status);
+        return status == 200 ? id : std::string();
+    }
+
+private slots:
+    void initTestCase() {
+        world_ = std::make_unique<DesktopWorld>();
+        QVERIFY(world_->SiteIsUp());
+        // The options' password: no prompt interrupts the test.
+        WriteStringSetting(world_->Settings(), Setting::VantoPassword, "demo");
+        KeloHtmlView::ApplyProxySettingsBeforeStart(world_->Settings());
+        frame_ = std::make_unique<KeloMainFrame>();
+        frame_->OnInitialUpdate();
+        frame_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        QApplication::setActiveWindow(frame_.get());
+        QVERIFY(world_->SignIn());
+        Search();
+        QVERIFY(frame_->DataView()->RowCount() > 10);
+    }
+
+    void cleanupTestCase() {
+        frame_.reset();
+        world_.reset();
+    }
+
+    void listMenuBidFiresBeforeTheEnd() {
+        const int row = 7;
+        const ListingRow listed = frame_->DataView()->Row(row);
+        const std::string id = EndSoon(row, 6);
+        QVERIFY(!id.empty());
+        // Far above anything the catalogue's bidders go to.
+        const long maximum = Digits(listed.price) * 10 + 100000;
+        frame_->DataView()->SelectRow(row);
+
+        QStringList problems;
+        bool shown = false;
+        OnNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<KeloScheduleBidDlg*>(modal);
+            if (!dialog) {
+                problems << QStringLiteral("not the schedule dialog: ") + modal->objectName();
+                return;
+            }
+            shown = true;
+            if (dialog->TitleLabel()->text() != FromSjis(listed.title))
+                problems << QStringLiteral("title ") + dialog->TitleLabel()->text();
+            if (dialog->CancelBidButton()->isVisible())
+                problems << QStringLiteral("cancel offered without a scheduled bid");
+            if (!QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                     .match(dialog->EndLabel()->text())
+                     .hasMatch())
+                problems << QStringLiteral("end ") + dialog->EndLabel()->text();
+            if (dialog->QuantityField()->text() != QStringLiteral("1") ||
+                dialog->LeadField()->text() != QStringLiteral("8"))
+                problems << QStringLiteral("defaults");
+            // Bad entries are refused in the dialog, which stays open.
+            const struct {
+                const char* amount;
+                const char* quantity;
+                const char* lead;
+            } bad[] = {{"0", "1", "3"}, {"12a", "1", "3"}, {"5000", "0", "3"}, {"5000", "1", "0"}, {"5000", "1", "601"}};
+            for (const auto& entry : bad) {
+                dialog->AmountField()->setText(QString::fromLatin1(entry.amount));
+                dialog->QuantityField()->setText(QString::fromLatin1(entry.quantity));
+                dialog->LeadField()->setText(QString::fromLatin1(entry.lead));
+                dialog->RefusalLine()->clear();
+                QTest::mouseClick(dialog->ScheduleButton(), Qt::LeftButton);
+                if (!dialog->isVisible() || dialog->RefusalLine()->text().isEmpty())
+                    problems << QStringLiteral("accepted %1/%2/%3").arg(entry.amount, entry.quantity, entry.lead);
+                if (!dialog->isVisible())
+                    return;
+            }
+            SaveScreenshot(dialog, "schedule-bid-refused");
+            dialog->AmountField()->setText(QString::number(maximum));
+            dialog->QuantityField()->setText(QStringLiteral("1"));
+            dialog->LeadField()->setText(QStringLiteral("3"));
+            QTest::mouseClick(dialog->ScheduleButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                problems << QStringLiteral("refused: ") + dialog->RefusalLine()->text();
+        });
+        // Nothing was scheduled by the refused entries, so nothing went out.
+        QSignalSpy finished(frame_->BidRunner(), &ScheduledBidRunner::bidFinished);
+        emit frame_->DataView()->menuCommand(ID_SCHEDULE_BID);
+        QVERIFY(shown);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        const ScheduledBid* bid = frame_->BidRunner()->Store().Find(listed.url);
+        QVERIFY(bid);
+        QCOMPARE(bid->state, ScheduledBidState::Pending);
+        QCOMPARE(bid->maxAmount, int(maximum));
+        QCOMPARE(bid->leadSeconds, 3);
+        QVERIFY(MemberBids(world_->Site(), id).isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QVERIFY2(finished.front().at(1).toInt() == int(ScheduledBidState::Leads),
+                 qPrintable(finished.front().at(2).toString()));
+        const QStringList bids = MemberBids(world_->Site(), id);
+        QVERIFY(!bids.isEmpty());
+        QVERIFY2(bids.back().endsWith(QStringLiteral("accepted")), qPrintable(bids.join(u'\n')));
+        QCOMPARE(frame_->BidRunner()->LastReport(), finished.front().at(2).toString());
+        // The outcome stays in the store, for this run and the next.
+        ScheduledBids again;
+        QVERIFY(again.Load(0));
+        QVERIFY(again.Find(listed.url));
+        QCOMPARE(again.Find(listed.url)->state, ScheduledBidState::Leads);
+    }
+
+    void cancelledBidNeverFires() {
+        const int row = 9;
+        const ListingRow listed = frame_->DataView()->Row(row);
+        const std::string id = EndSoon(row, 4);
+        QVERIFY(!id.empty());
+        frame_->DataView()->SelectRow(row);
+        QSignalSpy finished(frame_->BidRunner(), &ScheduledBidRunner::bidFinished);
+
+        QString refusal = QStringLiteral("not shown");
+        OnNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<KeloScheduleBidDlg*>(modal);
+            if (!dialog)
+                return;
+            dialog->AmountField()->setText(QString::number(Digits(listed.price) * 10 + 100000));
+            dialog->LeadField()->setText(QStringLiteral("2"));
+            QTest::mouseClick(dialog->ScheduleButton(), Qt::LeftButton);
+            refusal = dialog->isVisible() ? dialog->RefusalLine()->text() : QString();
+        });
+        emit frame_->DataView()->menuCommand(ID_SCHEDULE_BID);
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        QVERIFY(frame_->BidRunner()->Store().Find(listed.url));
+
+        bool offered = false;
+        OnNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<KeloScheduleBidDlg*>(modal);
+            if (!dialog)
+                return;
+            offered = dialog->CancelBidButton()->isVisible();
+            SaveScreenshot(dialog, "schedule-bid-pending");
+            QTest::mouseClick(dialog->CancelBidButton(), Qt::LeftButton);
+        });
+        emit frame_->DataView()->menuCommand(ID_SCHEDULE_BID);
+        QVERIFY(offered);
+        QVERIFY(!frame_->BidRunner()->Store().Find(listed.url));
+
+        // Past the moment and the end: nothing went out.
+        QTest::qWait(4500);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(MemberBids(world_->Site(), id).isEmpty());
+    }
+};
+
+QTEST_MAIN(ScheduledBidWebTest)
+#include "ScheduledBidWebTest.moc"
