@@ -81,6 +81,24 @@ private:
         return status == 200 ? id : std::string();
     }
 
+    // Schedules a bid on a listed row through the list's menu and the
+    // dialog; the dialog's refusal, empty when the bid was scheduled.
+    QString ScheduleFromMenu(int row, long maximum, int lead) {
+        frame_->DataView()->SelectRow(row);
+        QString refusal = QStringLiteral("the dialog did not open");
+        OnNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<KeloScheduleBidDlg*>(modal);
+            if (!dialog)
+                return;
+            dialog->AmountField()->setText(QString::number(maximum));
+            dialog->LeadField()->setText(QString::number(lead));
+            QTest::mouseClick(dialog->ScheduleButton(), Qt::LeftButton);
+            refusal = dialog->isVisible() ? dialog->RefusalLine()->text() : QString();
+        });
+        emit frame_->DataView()->menuCommand(ID_SCHEDULE_BID);
+        return refusal;
+    }
+
 private slots:
     void initTestCase() {
         world_ = std::make_unique<DesktopWorld>();
@@ -188,20 +206,8 @@ private slots:
         const ListingRow listed = frame_->DataView()->Row(row);
         const std::string id = EndSoon(row, 4);
         QVERIFY(!id.empty());
-        frame_->DataView()->SelectRow(row);
         QSignalSpy finished(frame_->BidRunner(), &ScheduledBidRunner::bidFinished);
-
-        QString refusal = QStringLiteral("not shown");
-        OnNextModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<KeloScheduleBidDlg*>(modal);
-            if (!dialog)
-                return;
-            dialog->AmountField()->setText(QString::number(Digits(listed.price) * 10 + 100000));
-            dialog->LeadField()->setText(QStringLiteral("2"));
-            QTest::mouseClick(dialog->ScheduleButton(), Qt::LeftButton);
-            refusal = dialog->isVisible() ? dialog->RefusalLine()->text() : QString();
-        });
-        emit frame_->DataView()->menuCommand(ID_SCHEDULE_BID);
+        const QString refusal = ScheduleFromMenu(row, Digits(listed.price) * 10 + 100000, 2);
         QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
         QVERIFY(frame_->BidRunner()->Store().Find(listed.url));
 
@@ -222,6 +228,36 @@ private slots:
         QTest::qWait(4500);
         QCOMPARE(finished.count(), 0);
         QVERIFY(MemberBids(world_->Site(), id).isEmpty());
+    }
+
+    // The site moved the end after the bid was scheduled: the item page is
+    // read again before the moment, and the bid follows the new end instead
+    // of going out early at the old one.
+    void bidFollowsAnEndTheSiteMoved() {
+        const int row = 11;
+        const ListingRow listed = frame_->DataView()->Row(row);
+        const std::string id = EndSoon(row, 8);
+        QVERIFY(!id.empty());
+        QSignalSpy finished(frame_->BidRunner(), &ScheduledBidRunner::bidFinished);
+        const QString refusal = ScheduleFromMenu(row, Digits(listed.price) * 10 + 100000, 3);
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        const long long scheduledEnd = frame_->BidRunner()->Store().Find(listed.url)->endMs;
+        // Later by three seconds, before the runner reads the page again.
+        QVERIFY(!EndSoon(row, 11).empty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        ScheduledBids stored;
+        QVERIFY(stored.Load(0));
+        const ScheduledBid* bid = stored.Find(listed.url);
+        QVERIFY(bid);
+        QVERIFY2(bid->state == ScheduledBidState::Leads, qPrintable(finished.front().at(2).toString()));
+        QVERIFY2(bid->endMs >= scheduledEnd + 2000, "the moved end was not followed");
+        const QStringList bids = MemberBids(world_->Site(), id);
+        QVERIFY(!bids.isEmpty());
+        const long long arrival = bids.front().section(u'\t', 3, 3).toLongLong();
+        // Not before the moment counted from the new end.
+        QVERIFY2(arrival >= bid->FireAtMs(), qPrintable(bids.front()));
+        QVERIFY(arrival < bid->endMs);
     }
 };
 
