@@ -4,6 +4,7 @@
 #include "app/DialogUnits.h"
 #include "base/MessageBox.h"
 #include "base/MessagePump.h"
+#include "base/NetworkOperation.h"
 #include "base/SettingsStore.h"
 #include "base/SettingsTable.h"
 #include "item/ScheduledBids.h"
@@ -13,6 +14,7 @@
 #include "net/SiteClock.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
@@ -168,6 +170,12 @@ void KeloBattleWnd::AddItem(const QString& url, const QString& title) {
 void KeloBattleWnd::LoadMemberLists() {
     if (!sources_.loadMyAuctionList)
         return;
+    // Another exchange with the site runs (often another battle window's
+    // load, whose pump brought this one): come back rather than be refused.
+    if (NetworkOperation::Busy()) {
+        QTimer::singleShot(1000, this, &KeloBattleWnd::LoadMemberLists);
+        return;
+    }
     for (int list : {MY_AUCTION_WATCH_RUNNING, MY_AUCTION_BIDDING}) {
         QString failure;
         for (const BattleRow& row : sources_.loadMyAuctionList(list, failure))
@@ -183,7 +191,11 @@ void KeloBattleWnd::Tick() {
 }
 
 void KeloBattleWnd::RefreshOneDueRow() {
-    if (!sources_.fetchEndMs)
+    // The desktop pumps events while a page is on its way, so this tick may
+    // come in the middle of a listing, a bid or this window's own reading: it
+    // then waits for a later tick rather than start a second exchange with
+    // the site (or tell the user the site is busy every second).
+    if (!sources_.fetchEndMs || NetworkOperation::Busy())
         return;
     const long long now = model_->NowMs();
     const bool fast = sources_.fastRefresh && sources_.fastRefresh();
@@ -194,7 +206,21 @@ void KeloBattleWnd::RefreshOneDueRow() {
         const long long due = NextRefreshMs(now, row.endMs, row.lastRefreshMs, fast);
         if (due == BATTLE_NO_REFRESH || due > now)
             continue;
-        const long long end = sources_.fetchEndMs(row.url);
+        long long end = -2;
+        {
+            NetworkOperation operation;
+            if (!operation.Started())
+                return;
+            QPointer<KeloBattleWnd> alive(this);
+            end = sources_.fetchEndMs(row.url);
+            if (!alive)
+                return;
+        }
+        // The rows may have changed while the page was read.
+        index = model_->RowOfUrl(row.url);
+        if (index < 0)
+            return;
+        row = model_->Row(index);
         if (end >= 0)
             row.endMs = end;
         else if (end == -1)

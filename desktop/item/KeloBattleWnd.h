@@ -47,7 +47,8 @@ public:
     // already stays one row.
     void AddItem(const QString& url, const QString& title);
     // The member's running watch list and bidding list, merged by URL; a
-    // failure is told in the status bar.
+    // failure is told in the status bar. While another exchange with the site
+    // runs, a second later.
     void LoadMemberLists();
     // One second of the countdown: the time left redrawn, and the first due
     // row read from its item page.

@@ -5,6 +5,7 @@
 #include "DesktopWorld.h"
 #include "PointerGestures.h"
 
+#include "base/NetworkOperation.h"
 #include "item/BattleListModel.h"
 #include "item/KeloBattleWnd.h"
 #include "listing/MyAuctionLoader.h"
@@ -142,7 +143,14 @@ void BattleWindowTest::MemberListsAndAddedItemsMergeByUrl() {
         return std::vector<BattleRow>{Row("https://page.vanto.test/item/b2", "万年筆", "2,500", "sorel_fan"),
                                       Row("https://page.vanto.test/item/c3", "古伊万里", "8,000", "ferra77")};
     };
-    QPointer<KeloBattleWnd> window = KeloBattleWnd::Open(sources);
+    QPointer<KeloBattleWnd> window;
+    {
+        // Opened during another exchange with the site: the lists wait for its end.
+        kelo::NetworkOperation listing;
+        window = KeloBattleWnd::Open(sources);
+        QTest::qWait(50);
+        QVERIFY(asked.empty());
+    }
     QTRY_COMPARE(window->Model()->rowCount(), 3);
     QCOMPARE(asked, (std::vector<int>{kelo::MY_AUCTION_WATCH_RUNNING, kelo::MY_AUCTION_BIDDING}));
     QCOMPARE(Cell(*window, 0, BATTLE_COLUMN_TITLE), QStringLiteral("懐中時計"));
@@ -178,7 +186,10 @@ void BattleWindowTest::ReadsOneDuePagePerSecond() {
     BattleSources sources;
     sources.nowMs = [&now] { return now; };
     sources.fastRefresh = [&fast] { return fast; };
+    bool readAsOneOperation = true;
     sources.fetchEndMs = [&](const QString& url) {
+        // The user's commands meanwhile are refused as busy.
+        readAsOneOperation = readAsOneOperation && kelo::NetworkOperation::Busy();
         read.push_back(url);
         return ends[url];
     };
@@ -187,11 +198,18 @@ void BattleWindowTest::ReadsOneDuePagePerSecond() {
     window->AddItem(QStringLiteral("https://page.vanto.test/item/b2"), QStringLiteral("万年筆"));
     window->AddItem(QStringLiteral("https://page.vanto.test/item/c3"), QStringLiteral("古伊万里"));
 
+    {
+        // A listing or a bid runs (the tick came from its pump): nothing is read.
+        kelo::NetworkOperation listing;
+        window->Tick();
+        QVERIFY(read.empty());
+    }
     for (int second = 0; second < 4; ++second) {
         window->Tick();
         now += SECOND;
     }
     QCOMPARE(read.size(), std::size_t(3)); // one per tick, then none due
+    QVERIFY(readAsOneOperation);
     QCOMPARE(Cell(*window, 0, BATTLE_COLUMN_TIME_LEFT), QStringLiteral("1分"));
     QCOMPARE(Cell(*window, 1, BATTLE_COLUMN_TIME_LEFT), QStringLiteral("4時間"));
     // A page that could not be read shows no end and is tried again later.
