@@ -375,7 +375,7 @@ void KeloMainFrame::OnCommand(int id) {
         RefreshFavoritesMenu();
         break;
     case ID_OPTIONS: KeloTabOptions::RunOptions(this, &commands_->GetBlacklist()); break;
-    case ID_BATTLE_MODE: battleWindow_ = KeloBattleWnd::Open(); break;
+    case ID_BATTLE_MODE: OpenBattleWindow(); break;
     case ID_ADD_FAVORITE: OnListAddFavorite(); break;
     case ID_BID:
     case ID_BUTTON_BID: OnBid(); break;
@@ -407,6 +407,15 @@ void KeloMainFrame::OnScheduleBid(FocusedPane focus) {
     std::string title;
     if (commands_->FindCurrentItem(focus, url, title) && !url.empty())
         scheduledBids_->ScheduleFor(url, title);
+}
+
+void KeloMainFrame::OpenBattleWindow() {
+    battleWindow_ = KeloBattleWnd::Open();
+    // A double click on a row shows the item here, as a row of the result list does.
+    connect(battleWindow_, &KeloBattleWnd::itemActivated, this, [this](const QString& url, const QString& title) {
+        commands_->OpenItem(ToSjis(url), ToSjis(title));
+        AfterCommand(0);
+    });
 }
 
 void KeloMainFrame::OnBid() {

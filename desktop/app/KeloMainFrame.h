@@ -108,6 +108,7 @@ private:
     void UpdateCommandStates(QMenu* menu);
     void ShowSearchTargetMenu();
     void OnFavoriteMenu(const std::string& name);
+    void OpenBattleWindow();
     void OnBid();
     void OnListBid();
     void OnQuestion();
