@@ -10,6 +10,7 @@
 #include "item/BidDialog.h"
 #include "item/BidEntryCheck.h"
 #include "item/BidExchange.h"
+#include "item/ItemPageState.h"
 #include "item/ItemPageUrls.h"
 #include "item/ItemSummary.h"
 #include "item/ScheduledBids.h"
@@ -191,8 +192,59 @@ std::string Clock(long long ms) {
 constexpr long long REFRESH_BEFORE_MS = 30'000;
 constexpr long long MIN_WAIT_FOR_REFRESH_MS = 2'000;
 
+// The site closes its books a moment after the end; the ended page is read
+// this long after it, and again a few times while it still shows the form.
+constexpr long long OUTCOME_AFTER_END_MS = 1'000;
+constexpr int OUTCOME_READINGS = 3;
+
 void ReportBid(const ScheduledBid& bid) {
     TerminalOutput::Record({ScheduledBidStateName(bid.state), bid.outcome, bid.url});
+}
+
+// Waits for the end of an auction the member leads and prints what the ended
+// page says: won, lost, or ended without a word for the member. Ctrl+C stops
+// the wait; the bid stands. Exit 0 unless the page says the member lost.
+int AwaitOutcome(const std::string& url, long long endMs, bool countdown) {
+    InterruptCatch waiting;
+    for (;;) {
+        const long long left = endMs + OUTCOME_AFTER_END_MS - SiteNowMs();
+        if (left <= 0)
+            break;
+        if (InterruptRequested()) {
+            if (countdown)
+                TerminalOutput::Error("\n");
+            return EXIT_DONE;
+        }
+        if (countdown)
+            TerminalOutput::Error("\rleading; ends in " + Clock(endMs - SiteNowMs()) + "   ");
+        std::this_thread::sleep_for(std::chrono::milliseconds(left < 100 ? left : 100));
+    }
+    if (countdown)
+        TerminalOutput::Error("\n");
+    ItemPageState state;
+    for (int reading = 0; reading < OUTCOME_READINGS && !InterruptRequested(); ++reading) {
+        NetworkOperation operation;
+        if (!FetchItemPageState(url, state))
+            break;
+        if (state.Ended())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(OUTCOME_AFTER_END_MS));
+    }
+    switch (state.outcome) {
+    case AuctionOutcome::Won:
+        TerminalOutput::Record({"won", "the auction ended with the member as the winner", url});
+        return EXIT_DONE;
+    case AuctionOutcome::Lost:
+        TerminalOutput::Record({"lost", "the auction ended with another winner", url});
+        return EXIT_FAILED;
+    case AuctionOutcome::Ended:
+        TerminalOutput::Record({"ended", "the ended page names no winner for the member", url});
+        return EXIT_DONE;
+    case AuctionOutcome::Running:
+        break;
+    }
+    TerminalOutput::Error("kelo-cli: the item page did not tell the outcome after the end\n");
+    return EXIT_DONE;
 }
 
 // Whole seconds from 0 to limit, as typed.
@@ -318,8 +370,11 @@ int KeloCli::Snipe(const CommandLine& line) {
 
     for (const ScheduledBid& fired : bids.FireDue(password, url)) {
         ReportBid(fired);
-        if (fired.url == url)
-            return fired.state == ScheduledBidState::Leads && !WasInterrupted() ? EXIT_DONE : EXIT_FAILED;
+        if (fired.url != url)
+            continue;
+        if (fired.state != ScheduledBidState::Leads || WasInterrupted())
+            return EXIT_FAILED;
+        return AwaitOutcome(url, fired.endMs, countdown);
     }
     const ScheduledBid* now = bids.Find(url);
     TerminalOutput::Error(now ? "kelo-cli: the scheduled bid was changed elsewhere and is " +

@@ -11,7 +11,6 @@
 #include "net/PageFetch.h"
 #include "net/SiteClock.h"
 #include "net/SiteRequests.h"
-#include "net/TimeLeft.h"
 
 #include <cerrno>
 #include <optional>
@@ -141,20 +140,6 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) 
     return ok;
 }
 
-// A decimal number after leading spaces, up to the first non-digit; -1 when
-// there is no digit.
-int LeadingNumber(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == ' ')
-        ++at;
-    if (at == text.size() || text[at] < '0' || text[at] > '9')
-        return -1;
-    int number = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && number < 100000; ++at)
-        number = number * 10 + (text[at] - '0');
-    return number;
-}
-
 // Answers the exchange as the user would for a scheduled bid: confirms, and
 // bids again with the amount the site needs while it is within the maximum.
 class AutomaticBidDialog : public BidPlaceDialog {
@@ -233,46 +218,6 @@ const char* ScheduledBidStateName(ScheduledBidState state) {
 }
 
 std::string ScheduledBidsPath() { return UserDataFolder() + "/scheduled-bids.txt"; }
-
-long long ItemPageEndMs(std::string_view page) {
-    std::string value;
-    if (ExtractBetweenInto(page, "<TR><TD>終了日時：</TD><TD>", "分</TD></TR>", value, 0) < 0)
-        return -1;
-    constexpr std::string_view monthUnit = "月";
-    constexpr std::string_view dayUnit = "日";
-    constexpr std::string_view hourUnit = "時";
-    const long monthMark = FindMarker(value, monthUnit, 0);
-    const long dayMark = monthMark < 0 ? -1 : FindMarker(value, dayUnit, monthMark);
-    const long hourMark = dayMark < 0 ? -1 : FindMarker(value, hourUnit, dayMark);
-    if (hourMark < 0)
-        return -1;
-    const std::string_view text(value);
-    const int month = LeadingNumber(text.substr(0, static_cast<std::size_t>(monthMark)));
-    const int day = LeadingNumber(text.substr(static_cast<std::size_t>(monthMark) + monthUnit.size()));
-    const int hour = LeadingNumber(text.substr(static_cast<std::size_t>(dayMark) + dayUnit.size()));
-    const int minute = LeadingNumber(text.substr(static_cast<std::size_t>(hourMark) + hourUnit.size()));
-    if (!EndPartsInRange(month, day, hour, minute))
-        return -1;
-    const std::time_t end = EndTimeFromParts(month, day, hour, minute);
-    if (end == INVALID_END_TIME)
-        return -1;
-    return static_cast<long long>(end) * 1000;
-}
-
-long long FetchItemEndMs(std::string_view url) {
-    std::string server;
-    std::string object;
-    std::string page;
-    if (!ParseUrl(url, server, object))
-        return -1;
-    ForgetAuctionEnd();
-    if (!FetchPage(server, object, page))
-        return -2;
-    if (NotedAuctionEndMs() >= 0)
-        return NotedAuctionEndMs();
-    ConvertEucToSjis(page);
-    return ItemPageEndMs(page);
-}
 
 ScheduledBids::ScheduledBids(std::string path) : path_(std::move(path)) {}
 
@@ -473,6 +418,13 @@ ScheduledBid ScheduledBids::Fire(const std::string& url, std::string_view passwo
         if (now > held->FireAtMs() + SCHEDULED_BID_GRACE_MS || now >= held->endMs) {
             held->state = ScheduledBidState::Missed;
             held->outcome = "its moment passed before the bid could be sent";
+            Write();
+            return *held;
+        }
+        if (password.empty()) {
+            // The site would only refuse it, and the moment would be spent.
+            held->state = ScheduledBidState::Failed;
+            held->outcome = "not sent: no password was given";
             Write();
             return *held;
         }

@@ -17,6 +17,8 @@
 // listing's transfer pauses meanwhile). The user's own commands keep being
 // refused while either runs.
 
+#include "item/ItemPageState.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,17 +54,6 @@ const char* ScheduledBidStateName(ScheduledBidState state);
 
 // UserDataFolder()/scheduled-bids.txt
 std::string ScheduledBidsPath();
-
-// The end of the auction on an item page (Shift_JIS), in milliseconds since
-// the epoch: the page gives the minute, and the auction ends at its start.
-// -1 when the page names no end.
-long long ItemPageEndMs(std::string_view page);
-
-// Fetches the item page, which also sets the site's clock, and gives its end:
-// the site's exact end when the answer names it (X-Auction-End-Ms), else the
-// page's minute. -1 when the page names no end (ended, or no item page), -2
-// when it could not be fetched (FetchWasCancelled tells a cancel).
-long long FetchItemEndMs(std::string_view url);
 
 class ScheduledBids {
 public:

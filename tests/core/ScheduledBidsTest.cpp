@@ -446,5 +446,36 @@ TEST_F(ScheduledBidsTest, EndOfAnItemPageIsTheStartOfItsMinute) {
     EXPECT_EQ(ItemPageEndMs("<TR><TD>終了日時：</TD><TD>未定</TD></TR>"), -1);
 }
 
+TEST_F(ScheduledBidsTest, ItemPageStateTellsPriceLeaderAndOutcome) {
+    const std::string facts = "<TR><TD>現在の価格：</TD><TD><b>12,500 円</b></TD></TR>\n"
+                              "<TR><TD>入札件数：</TD><TD>7 （<a href=\"h\">履歴</a>）</TD></TR>\n"
+                              "<TR><TD>終了日時：</TD><TD>5月23日 21時07分</TD></TR>\n"
+                              "<TR><TD>最高額入札者：</TD><TD>rival</TD></TR>\n";
+    const std::string ended = "<center><font color=red><b>このオークションは終了しました。</b></font></center>\n";
+    const struct {
+        std::string page;
+        AuctionOutcome outcome;
+    } cases[] = {
+        {facts + "<form action=\"bid_preview\">", AuctionOutcome::Running},
+        {facts + ended + "<center><b>あなたが落札しました。</b></center>", AuctionOutcome::Won},
+        {facts + ended + "<center><b>あなたは落札できませんでした。</b></center>", AuctionOutcome::Lost},
+        {facts + ended, AuctionOutcome::Ended},
+        // The member's words count only below the ended mark, not in a description above it.
+        {"あなたが落札しました。" + facts + ended, AuctionOutcome::Ended},
+    };
+    for (const auto& c : cases) {
+        const ItemPageState state = ReadItemPageState(c.page);
+        EXPECT_EQ(state.outcome, c.outcome) << c.page;
+        EXPECT_EQ(state.price, "12,500");
+        EXPECT_EQ(state.bids, "7");
+        EXPECT_EQ(state.highBidder, "rival");
+        EXPECT_EQ(state.endMs, test::LocalTime(2026, 5, 23, 21, 7) * 1000LL);
+    }
+    const ItemPageState empty = ReadItemPageState("<html>no item here</html>");
+    EXPECT_EQ(empty.endMs, -1);
+    EXPECT_TRUE(empty.price.empty());
+    EXPECT_EQ(empty.outcome, AuctionOutcome::Running);
+}
+
 } // namespace
 } // namespace kelo

@@ -87,13 +87,13 @@ TEST_F(SnipeE2eTest, WinsOverALowerMaximumLosesToAHigherOneAndLeavesOnTime) {
         long max;
         long rivalMax;
         int status;
-        std::string state;
+        std::vector<std::string> states; // what kelo-cli prints, in order
         long long endMs = 0;
         RunResult result;
     };
     Case cases[] = {
-        {rows[0][5], Price(rows[0][2]) + 20000, Price(rows[0][2]) + 5000, 0, "leads", 0, {}},
-        {rows[1][5], Price(rows[1][2]) + 20000, Price(rows[1][2]) + 50000, 1, "outbid", 0, {}},
+        {rows[0][5], Price(rows[0][2]) + 20000, Price(rows[0][2]) + 5000, 0, {"leads", "won"}, 0, {}},
+        {rows[1][5], Price(rows[1][2]) + 20000, Price(rows[1][2]) + 50000, 1, {"outbid"}, 0, {}},
     };
     for (Case& c : cases) {
         c.endMs = Control("/end?aID=" + IdOf(c.url) + "&seconds=" + std::to_string(END_IN_SECONDS));
@@ -104,12 +104,14 @@ TEST_F(SnipeE2eTest, WinsOverALowerMaximumLosesToAHigherOneAndLeavesOnTime) {
     }
 
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.state);
+        SCOPED_TRACE(c.states.front());
         EXPECT_EQ(c.result.status, c.status) << c.result.out << c.result.err;
         const Rows printed = Records(c.result.out);
-        ASSERT_EQ(printed.size(), 1u) << c.result.out;
-        EXPECT_EQ(printed[0][0], c.state);
-        EXPECT_EQ(printed[0][2], c.url);
+        ASSERT_EQ(printed.size(), c.states.size()) << c.result.out;
+        for (std::size_t i = 0; i < printed.size(); ++i) {
+            EXPECT_EQ(printed[i][0], c.states[i]);
+            EXPECT_EQ(printed[i][2], c.url);
+        }
 
         std::vector<LoggedBid> mine;
         for (const LoggedBid& bid : BidLog(IdOf(c.url)))
@@ -123,19 +125,14 @@ TEST_F(SnipeE2eTest, WinsOverALowerMaximumLosesToAHigherOneAndLeavesOnTime) {
         EXPECT_LT(mine[0].arrivalMs, planned + 1000);
     }
 
-    // Once the auctions have ended, the site says who won.
-    const long long latestEnd = std::max(cases[0].endMs, cases[1].endMs);
-    while (SiteNowMs() < latestEnd + 100)
+    // The one that led waited for the end and read "won" from the ended
+    // page; the outbid one ends as lost on the site's side too.
+    while (SiteNowMs() < cases[1].endMs + 100)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::string won = test::SjisToEucJp("あなたが落札しました。");
-    const std::string lost = test::SjisToEucJp("あなたは落札できませんでした。");
-    for (const Case& c : cases) {
-        std::string page;
-        const std::string path = c.url.substr(c.url.find('/', 7));
-        const std::string host = c.url.substr(7, c.url.find('/', 7) - 7);
-        ASSERT_TRUE(FetchPage(host, path, page));
-        EXPECT_NE(page.find(c.status == 0 ? won : lost), std::string::npos) << c.state;
-    }
+    std::string page;
+    const std::string& lostUrl = cases[1].url;
+    ASSERT_TRUE(FetchPage(lostUrl.substr(7, lostUrl.find('/', 7) - 7), lostUrl.substr(lostUrl.find('/', 7)), page));
+    EXPECT_NE(page.find(test::SjisToEucJp("あなたは落札できませんでした。")), std::string::npos);
 
     // The file keeps the outcome: a later run reports nothing as missed.
     const RunResult battle = Run({"battle"});
