@@ -18,6 +18,7 @@
 // refused while either runs.
 
 #include "item/ItemPageState.h"
+#include "net/AtomicFile.h"
 
 #include <string>
 #include <string_view>
@@ -86,7 +87,7 @@ public:
 
 private:
     bool Reload();
-    bool Write() const;
+    bool Write(Durability durability = Durability::Disk) const;
     ScheduledBid* FindMutable(std::string_view url);
     ScheduledBid Fire(const std::string& url, std::string_view password);
 

@@ -8,6 +8,17 @@
 
 namespace kelo {
 
-bool WriteFileAtomically(const std::string& path, std::string_view content);
+// How far a replacement must have gone when WriteFileAtomically returns.
+enum class Durability {
+    // On the disk: a power cut afterwards keeps the new content.
+    Disk,
+    // Renamed in place only: a killed process leaves the old file or the new
+    // one, never a mix, but a power cut may take the change back. For a write
+    // that must not wait on the disk, followed soon by a Disk one.
+    Process,
+};
+
+bool WriteFileAtomically(const std::string& path, std::string_view content,
+                         Durability durability = Durability::Disk);
 
 } // namespace kelo
