@@ -10,7 +10,7 @@ namespace {
 constexpr const char* RESUME = "RESUME";
 constexpr const char* OPTION = "OPTION";
 
-constexpr std::array<SettingDef, 16> kSettings{{
+constexpr std::array<SettingDef, 17> kSettings{{
     {Setting::WindowTop, RESUME, "TOP", SettingKind::Integer, 0, nullptr},
     {Setting::WindowLeft, RESUME, "LEFT", SettingKind::Integer, 0, nullptr},
     {Setting::WindowWidth, RESUME, "WIDTH", SettingKind::Integer, 640, nullptr},
@@ -30,6 +30,8 @@ constexpr std::array<SettingDef, 16> kSettings{{
     {Setting::BlackTitleSwitch, OPTION, "BLACK_SW", SettingKind::Integer, 1, nullptr},
     // "終了3分前のﾊﾞﾄﾙ更新": the battle window refreshes a row every 10 seconds in its last 3 minutes.
     {Setting::BattleFastRefresh, OPTION, "BATTLE_3MIN", SettingKind::Integer, 1, nullptr},
+    // "高値更新時のﾎﾟｯﾌﾟｱｯﾌﾟ通知": a notice when the battle window finds the member outbid.
+    {Setting::OutbidNotice, OPTION, "OUTBID_POPUP", SettingKind::Integer, 1, nullptr},
 }};
 
 } // namespace

@@ -27,6 +27,7 @@ enum class Setting {
     ConnectionKind,
     BlackTitleSwitch,
     BattleFastRefresh,
+    OutbidNotice,
 };
 
 enum class SettingKind { Integer, String };

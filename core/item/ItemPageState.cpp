@@ -76,6 +76,7 @@ ItemPageState ReadItemPageState(std::string_view page) {
     state.price = ValueBetween(page, "<TR><TD>現在の価格：</TD><TD><b>", " 円</b></TD></TR>");
     state.bids = ValueBetween(page, "<TR><TD>入札件数：</TD><TD>", " （");
     state.highBidder = ValueBetween(page, "<TR><TD>最高額入札者：</TD><TD>", "</TD></TR>");
+    state.member = ValueBetween(page, "ようこそ、<b>", "</b>さん");
     state.outcome = OutcomeOf(page);
     // An ended page still names the minute its auction ended.
     state.endMs = ItemPageEndMs(page);

@@ -21,9 +21,11 @@ struct ItemPageState {
     std::string price;      // Shift_JIS, as on the page: digits and commas
     std::string bids;       // the bid count, digits
     std::string highBidder; // the highest bidder's ID, "-" when nobody bid
+    std::string member;     // the signed-in member the page greets, empty for a guest
     AuctionOutcome outcome = AuctionOutcome::Running;
 
     bool Ended() const { return outcome != AuctionOutcome::Running; }
+    bool MemberLeads() const { return !member.empty() && highBidder == member; }
 };
 
 // The end of the auction on an item page (Shift_JIS), in milliseconds since

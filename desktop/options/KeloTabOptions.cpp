@@ -41,7 +41,7 @@ KeloTabOptions::KeloTabOptions(QWidget* owner, SettingsStore& store, Blacklist* 
     tabs_->setGeometry(DialogRect(0, 0, 324, 246));
     net_ = new KeloNetOptions(store_, tabs_);
     list_ = new KeloListOptions(store_, *blacklist_, tabs_);
-    tsk_ = new KeloTskOptions(tabs_);
+    tsk_ = new KeloTskOptions(store_, tabs_);
     tabs_->addTab(net_, QStringLiteral("ﾈｯﾄﾜｰｸ"));
     tabs_->addTab(list_, QStringLiteral("ﾘｽﾄ"));
     tabs_->addTab(tsk_, QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝ"));
@@ -80,6 +80,7 @@ void KeloTabOptions::accept() {
     }
     net_->Save(store_);
     list_->Save(store_);
+    tsk_->Save(store_);
     blacklist_->SetEnabled(list_->BlackTitlesEnabled());
     QDialog::accept();
 }

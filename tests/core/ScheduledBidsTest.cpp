@@ -447,7 +447,8 @@ TEST_F(ScheduledBidsTest, EndOfAnItemPageIsTheStartOfItsMinute) {
 }
 
 TEST_F(ScheduledBidsTest, ItemPageStateTellsPriceLeaderAndOutcome) {
-    const std::string facts = "<TR><TD>現在の価格：</TD><TD><b>12,500 円</b></TD></TR>\n"
+    const std::string facts = "<td>ようこそ、<b>demo</b>さん [ログアウト]</td>\n"
+                              "<TR><TD>現在の価格：</TD><TD><b>12,500 円</b></TD></TR>\n"
                               "<TR><TD>入札件数：</TD><TD>7 （<a href=\"h\">履歴</a>）</TD></TR>\n"
                               "<TR><TD>終了日時：</TD><TD>5月23日 21時07分</TD></TR>\n"
                               "<TR><TD>最高額入札者：</TD><TD>rival</TD></TR>\n";
@@ -469,11 +470,14 @@ TEST_F(ScheduledBidsTest, ItemPageStateTellsPriceLeaderAndOutcome) {
         EXPECT_EQ(state.price, "12,500");
         EXPECT_EQ(state.bids, "7");
         EXPECT_EQ(state.highBidder, "rival");
+        EXPECT_EQ(state.member, "demo");
+        EXPECT_FALSE(state.MemberLeads());
         EXPECT_EQ(state.endMs, test::LocalTime(2026, 5, 23, 21, 7) * 1000LL);
     }
     const ItemPageState empty = ReadItemPageState("<html>no item here</html>");
     EXPECT_EQ(empty.endMs, -1);
     EXPECT_TRUE(empty.price.empty());
+    EXPECT_FALSE(empty.MemberLeads()) << "a guest leads nothing, even where nobody bid";
     EXPECT_EQ(empty.outcome, AuctionOutcome::Running);
 }
 

@@ -130,24 +130,35 @@ void OptionsDialogTest::DefaultsOnAnEmptyStore() {
     dialog.Tabs()->setCurrentIndex(1);
     SaveScreenshot(&dialog, "options-list");
     dialog.Tabs()->setCurrentIndex(2);
-    for (QCheckBox* box : dialog.TskPage()->findChildren<QCheckBox*>())
-        QVERIFY(!box->isChecked());
-    QCOMPARE(dialog.TskPage()->findChildren<QCheckBox*>().size(), 7);
+    // The battle window's two switches start ticked; the rest have no feature yet.
+    kelo::desktop::KeloTskOptions* tsk = dialog.TskPage();
+    QVERIFY(tsk->BattleUpdateSwitch()->isChecked());
+    QVERIFY(tsk->OutbidNoticeSwitch()->isChecked());
+    const auto stored = [tsk](QCheckBox* box) {
+        return box == tsk->BattleUpdateSwitch() || box == tsk->OutbidNoticeSwitch();
+    };
+    for (QCheckBox* box : tsk->findChildren<QCheckBox*>())
+        QCOMPARE(box->isChecked(), stored(box));
+    QCOMPARE(tsk->findChildren<QCheckBox*>().size(), 7);
     SaveScreenshot(&dialog, "options-application");
-    // Ticked now, unticked at the next opening: nothing of the page is kept.
-    for (QCheckBox* box : dialog.TskPage()->findChildren<QCheckBox*>())
+    // Every box turned over: the two stored ones come back unticked, the
+    // others unticked as at every opening.
+    for (QCheckBox* box : tsk->findChildren<QCheckBox*>())
         box->click();
 
     QCOMPARE(PressOk(dialog), QString());
     QVERIFY(!dialog.isVisible());
     // Network before list, each in the order of its page.
     const std::vector<std::string> order = {"PROXY_SW", "PROXY_PORT", "PROXY_IP", "VANTO_ID", "VANTO_PD", "INET",
-                                            "SPLIT",    "SPLIT_PG",   "LST_UPDATE", "HISTORY", "BLACK_SW"};
+                                            "SPLIT",    "SPLIT_PG",   "LST_UPDATE", "HISTORY", "BLACK_SW",
+                                            "BATTLE_3MIN", "OUTBID_POPUP"};
     QCOMPARE(store.writes, order);
     QCOMPARE(store.GetProfileString("OPTION", "PROXY_SW", ""), std::string("1"));
     QCOMPARE(store.GetProfileString("OPTION", "PROXY_IP", ""), std::string("129.0.0.1"));
     QCOMPARE(store.GetProfileInt("OPTION", "SPLIT", -1), 1);
 
+    QCOMPARE(store.GetProfileInt("OPTION", "BATTLE_3MIN", -1), 0);
+    QCOMPARE(store.GetProfileInt("OPTION", "OUTBID_POPUP", -1), 0);
     KeloTabOptions again(nullptr, store);
     for (QCheckBox* box : again.TskPage()->findChildren<QCheckBox*>())
         QVERIFY(!box->isChecked());
