@@ -48,5 +48,6 @@ inline constexpr int ID_MAIL_FRIEND = 115;
 inline constexpr int ID_IGNORE_TITLE = 114;
 inline constexpr int ID_DELETE_FAVORITE = 121;
 inline constexpr int ID_SCHEDULE_BID = 131;
+inline constexpr int ID_ADD_TO_BATTLE = 132;
 
 } // namespace kelo::desktop

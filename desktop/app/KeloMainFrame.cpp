@@ -53,6 +53,7 @@ constexpr std::array HANDLED_COMMANDS{
     ID_EMPTY_111,        ID_EMPTY_112,        ID_BUTTON_DETAILS,    ID_BUTTON_BID_RECORD, ID_BUTTON_QANDA,
     ID_BUTTON_BID,       ID_BUTTON_QUESTION,  ID_BUTTON_REFRESH,    ID_BUTTON_FAVORITES, ID_LIST_BID,
     ID_IGNORE_TITLE,     ID_DELETE_FAVORITE,  ID_NEXT_PANE,         ID_PREV_PANE,      ID_SCHEDULE_BID,
+    ID_ADD_TO_BATTLE,
 };
 
 // The panes F6 walks through, in the order of the window.
@@ -172,6 +173,7 @@ void KeloMainFrame::BuildMenus() {
     edit->addSeparator();
     AddCommand(edit, ID_BATTLE_MODE, QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞ"));
     AddCommand(edit, ID_SCHEDULE_BID, QStringLiteral("予約入札..."));
+    AddCommand(edit, ID_ADD_TO_BATTLE, QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞに追加"));
 
     favoritesMenu_ = bar->addMenu(QStringLiteral("お気に入り(&A)"));
     favoritesMenu_->setObjectName(QStringLiteral("favoritesMenu"));
@@ -206,27 +208,23 @@ void KeloMainFrame::ConnectPanes() {
     connect(DataView(), &KeloDataView::rowActivated, this, &KeloMainFrame::OnListRowActivated);
     // A pane's menu is about that pane's item, wherever the focus is.
     connect(DataView(), &KeloDataView::menuCommand, this, [this](int id) {
-        if (id == ID_SCHEDULE_BID) {
-            OnScheduleBid(FocusedPane::ResultList);
-            AfterCommand(id);
-        } else {
+        if (!OnItemMenuCommand(id, FocusedPane::ResultList))
             OnPaneMenuCommand(id);
-        }
     });
-    for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID, ID_SCHEDULE_BID})
+    for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID, ID_SCHEDULE_BID, ID_ADD_TO_BATTLE})
         DataView()->SetMenuCommandAvailable(id, HasHandler(id));
     connect(categoryView_, &KeloCategoryView::nodeActivated, this,
             [this](TreeNodeId node) { OnTreeNodeActivated(node); });
     connect(categoryView_, &KeloCategoryView::menuCommand, this, [this](int id) {
-        if (id == ID_SCHEDULE_BID) {
-            OnScheduleBid(FocusedPane::CategoryTree);
-            AfterCommand(id);
-        } else {
+        if (!OnItemMenuCommand(id, FocusedPane::CategoryTree))
             OnPaneMenuCommand(id);
-        }
     });
-    categoryView_->SetMenuCommandAvailable(ID_SCHEDULE_BID, HasHandler(ID_SCHEDULE_BID));
-    connect(ButtonBarView(), &KeloView::commandTriggered, this, &KeloMainFrame::OnCommand);
+    for (int id : {ID_SCHEDULE_BID, ID_ADD_TO_BATTLE})
+        categoryView_->SetMenuCommandAvailable(id, HasHandler(id));
+    connect(ButtonBarView(), &KeloView::commandTriggered, this, [this](int id) {
+        if (!OnItemMenuCommand(id, FocusedPane::ButtonBar))
+            OnCommand(id);
+    });
     connect(HtmlView(), &KeloHtmlView::menuCommand, this, &KeloMainFrame::OnPaneMenuCommand);
     for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID, ID_MAIL_FRIEND, ID_IGNORE_TITLE})
         HtmlView()->SetMenuCommandAvailable(id, id == ID_IGNORE_TITLE);
@@ -384,6 +382,7 @@ void KeloMainFrame::OnCommand(int id) {
     case ID_BUTTON_FAVORITES: AddCurrentItemToFavorites(); break;
     case ID_IGNORE_TITLE: commands_->OnIgnoreTitle(CurrentFocusedPane()); break;
     case ID_SCHEDULE_BID: OnScheduleBid(CurrentFocusedPane()); break;
+    case ID_ADD_TO_BATTLE: OnAddToBattle(CurrentFocusedPane()); break;
     case ID_NEXT_PANE: MoveFocusToPane(1); break;
     case ID_PREV_PANE: MoveFocusToPane(-1); break;
     default:
@@ -402,6 +401,18 @@ void KeloMainFrame::AfterCommand(int id) {
 
 void KeloMainFrame::OnPaneMenuCommand(int id) { OnCommand(id); }
 
+bool KeloMainFrame::OnItemMenuCommand(int id, FocusedPane pane) {
+    // A pane's menu is about that pane's item, wherever the focus is.
+    if (id == ID_SCHEDULE_BID)
+        OnScheduleBid(pane);
+    else if (id == ID_ADD_TO_BATTLE)
+        OnAddToBattle(pane);
+    else
+        return false;
+    AfterCommand(id);
+    return true;
+}
+
 void KeloMainFrame::OnScheduleBid(FocusedPane focus) {
     std::string url;
     std::string title;
@@ -416,6 +427,48 @@ void KeloMainFrame::OpenBattleWindow() {
         commands_->OpenItem(ToSjis(url), ToSjis(title));
         AfterCommand(0);
     });
+    connect(battleWindow_, &KeloBattleWnd::scheduleRequested, this, [this](const QString& url, const QString& title) {
+        scheduledBids_->ScheduleFor(ToSjis(url), ToSjis(title));
+    });
+    connect(battleWindow_, &KeloBattleWnd::notice, this, [this](const QString& url, BattleNotice kind, const QString& text) {
+        Notify(url, static_cast<int>(kind), text);
+    });
+    QPointer<KeloBattleWnd> window = battleWindow_;
+    connect(scheduledBids_, &ScheduledBidRunner::storeChanged, window, [this, window] {
+        window->ShowScheduledBids(scheduledBids_->Store().Bids());
+    });
+    window->ShowScheduledBids(scheduledBids_->Store().Bids());
+}
+
+KeloBattleWnd* KeloMainFrame::BattleWindow() {
+    if (!battleWindow_)
+        OpenBattleWindow();
+    return battleWindow_;
+}
+
+void KeloMainFrame::OnAddToBattle(FocusedPane focus) {
+    std::string url;
+    std::string title;
+    if (!commands_->FindCurrentItem(focus, url, title) || url.empty())
+        return;
+    KeloBattleWnd* window = BattleWindow();
+    window->AddItem(FromSjis(url), FromSjis(title));
+    window->raise();
+}
+
+void KeloMainFrame::Notify(const QString& url, int kind, const QString& text) {
+    // The battle window and the scheduled bid both read the ended page.
+    const bool outcome = kind == static_cast<int>(BattleNotice::Won) || kind == static_cast<int>(BattleNotice::Lost);
+    if (outcome) {
+        const QString key = url + QLatin1Char('\t') + QString::number(kind);
+        if (toldOutcomes_.contains(key))
+            return;
+        toldOutcomes_.insert(key);
+    }
+    scheduledBids_->Report(text);
+    // Without the notification area, the task bar draws the eye.
+    if (!IsInTray())
+        QApplication::alert(this);
 }
 
 void KeloMainFrame::OnBid() {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <cstdint>
 #include <memory>
@@ -109,6 +110,13 @@ private:
     void ShowSearchTargetMenu();
     void OnFavoriteMenu(const std::string& name);
     void OpenBattleWindow();
+    // The open battle window, a new one when none is open.
+    KeloBattleWnd* BattleWindow();
+    void OnAddToBattle(FocusedPane focus);
+    // The item commands of a pane's menu, about that pane's item; false for another command.
+    bool OnItemMenuCommand(int id, FocusedPane pane);
+    // A battle or bid outcome for the user, each win or loss told once.
+    void Notify(const QString& url, int kind, const QString& text);
     void OnBid();
     void OnListBid();
     void OnQuestion();
@@ -142,6 +150,7 @@ private:
     std::unique_ptr<DesktopFetchWait> fetchWait_;
     ScheduledBidRunner* scheduledBids_ = nullptr;
     bool placementCorrected_ = false;
+    QSet<QString> toldOutcomes_;
 };
 
 } // namespace kelo::desktop

@@ -27,6 +27,10 @@ namespace {
 // through a short wait, this long before the moment of a long one.
 constexpr long long REFRESH_BEFORE_MS = 30'000;
 constexpr long long MIN_WAIT_FOR_REFRESH_MS = 2'000;
+// The ended page of a bid that led is read this long after the end, and
+// again a few times while the site has not closed its books.
+constexpr long long OUTCOME_AFTER_END_MS = 1'500;
+constexpr int OUTCOME_READINGS = 3;
 
 QString StateText(ScheduledBidState state) {
     switch (state) {
@@ -141,6 +145,7 @@ void ScheduledBidRunner::ScheduleFor(const std::string& url, const std::string& 
                           refreshAt_.erase(url);
                           FollowStore();
                           Report(QStringLiteral("予約入札を取り消しました"));
+                          emit storeChanged();
                           return true;
                       });
     dialog.exec();
@@ -160,6 +165,7 @@ bool ScheduledBidRunner::Schedule(ScheduledBid bid, std::string& refusal) {
         return false;
     PlanRefresh(bid);
     FollowStore();
+    emit storeChanged();
     Report(QStringLiteral("予約入札「%1」: %2円まで、%3の%4秒前")
                .arg(FromSjis(bid.title))
                .arg(bid.maxAmount)
@@ -179,7 +185,7 @@ void ScheduledBidRunner::PlanRefresh(const ScheduledBid& bid) {
 
 void ScheduledBidRunner::FollowStore() {
     // Idle without a bid waiting: nothing is read or sent unless scheduled.
-    if (store_.NextFireAtMs() >= 0 || !refreshAt_.empty()) {
+    if (store_.NextFireAtMs() >= 0 || !refreshAt_.empty() || !outcomeAt_.empty()) {
         if (!timer_->isActive())
             timer_->start();
     } else {
@@ -210,8 +216,8 @@ void ScheduledBidRunner::RefreshEnds() {
                 end = FetchItemEndMs(url);
         }
         refreshing_ = false;
-        if (end >= 0 && end != known)
-            store_.Move(url, end);
+        if (end >= 0 && end != known && store_.Move(url, end))
+            emit storeChanged();
         return;
     }
 }
@@ -220,13 +226,56 @@ void ScheduledBidRunner::Tick() {
     RefreshEnds();
     const long long next = store_.NextFireAtMs();
     if (next >= 0 && SiteNowMs() >= next) {
-        for (const ScheduledBid& bid : store_.FireDue(Password())) {
+        const std::vector<ScheduledBid> fired = store_.FireDue(Password());
+        for (const ScheduledBid& bid : fired) {
             const QString text = BidText(bid);
             Report(text);
+            if (bid.state == ScheduledBidState::Leads)
+                outcomeAt_[bid.url] = bid.endMs + OUTCOME_AFTER_END_MS;
             emit bidFinished(FromSjis(bid.url), static_cast<int>(bid.state), text);
         }
+        if (!fired.empty())
+            emit storeChanged();
     }
+    ReadOutcomes();
     FollowStore();
+}
+
+void ScheduledBidRunner::ReadOutcomes() {
+    if (refreshing_ || NetworkOperation::Busy())
+        return;
+    const long long now = SiteNowMs();
+    for (auto entry = outcomeAt_.begin(); entry != outcomeAt_.end(); ++entry) {
+        if (now < entry->second)
+            continue;
+        const std::string url = entry->first;
+        ItemPageState state;
+        bool read = false;
+        refreshing_ = true;
+        {
+            NetworkOperation operation;
+            if (operation.Started())
+                read = FetchItemPageState(url, state);
+        }
+        refreshing_ = false;
+        const bool settled = read && state.Ended();
+        if (!settled && ++outcomeReadings_[url] < OUTCOME_READINGS) {
+            outcomeAt_[url] = SiteNowMs() + OUTCOME_AFTER_END_MS;
+            return;
+        }
+        outcomeAt_.erase(url);
+        outcomeReadings_.erase(url);
+        const ScheduledBid* bid = store_.Find(url);
+        const QString title = bid ? FromSjis(bid->title) : FromSjis(url);
+        if (state.outcome == AuctionOutcome::Won) {
+            const QString text = QStringLiteral("落札しました「%1」 %2円").arg(title, FromSjis(state.price));
+            emit outcomeKnown(FromSjis(url), true, text);
+        } else if (state.outcome == AuctionOutcome::Lost) {
+            const QString text = QStringLiteral("落札できませんでした「%1」").arg(title);
+            emit outcomeKnown(FromSjis(url), false, text);
+        }
+        return;
+    }
 }
 
 void ScheduledBidRunner::Report(const QString& text) {

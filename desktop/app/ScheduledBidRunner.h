@@ -39,20 +39,28 @@ public:
     const ScheduledBids& Store() const { return store_; }
     // The last news given to the user.
     QString LastReport() const { return lastReport_; }
+    // News for the user: in the notification area while the window is
+    // there, else in the status bar.
+    void Report(const QString& text);
 
 signals:
     // A bid fired or was missed; text is what the user was told.
     void bidFinished(const QString& url, int state, const QString& text);
+    // The store's bids changed: scheduled, cancelled, moved or fired.
+    void storeChanged();
+    // The ended page of an item whose bid led told the outcome (not yet
+    // reported: the battle window may tell the same).
+    void outcomeKnown(const QString& url, bool won, const QString& text);
 
 private:
     void Tick();
     void RefreshEnds();
-    void Report(const QString& text);
     bool Schedule(ScheduledBid bid, std::string& refusal);
     std::string Password() const;
     bool EnsurePassword();
     void PlanRefresh(const ScheduledBid& bid);
     void FollowStore();
+    void ReadOutcomes();
 
     QWidget* window_;
     QStatusBar* statusBar_;
@@ -62,6 +70,9 @@ private:
     std::string typedPassword_;
     // url -> the site-clock moment to read the item page again, once.
     std::map<std::string, long long> refreshAt_;
+    // url -> the site-clock moment to read the ended page of a bid that led.
+    std::map<std::string, long long> outcomeAt_;
+    std::map<std::string, int> outcomeReadings_;
     bool refreshing_ = false;
     QString lastReport_;
 };

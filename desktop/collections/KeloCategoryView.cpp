@@ -273,8 +273,10 @@ void KeloCategoryView::OnTreeRClick(const QPoint& position) {
         add(ID_ADD_FAVORITE, QStringLiteral("お気に入りに追加"));
     add(ID_SHOW, QStringLiteral("表示"));
     // Only these nodes stand for one item.
-    if (node->kind == TreeNodeKind::Favorite || node->kind == TreeNodeKind::HistoryEntry)
+    if (node->kind == TreeNodeKind::Favorite || node->kind == TreeNodeKind::HistoryEntry) {
         add(ID_SCHEDULE_BID, QStringLiteral("予約入札..."));
+        add(ID_ADD_TO_BATTLE, QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞに追加"));
+    }
     menu.addSeparator();
     add(UNHANDLED_COMMAND, QStringLiteral("ｱｲﾃﾑ以降を更新"));
 

@@ -25,6 +25,7 @@ public:
     static constexpr int ID_SHOW = 104;
     static constexpr int ID_DELETE_FAVORITE = 121;
     static constexpr int ID_SCHEDULE_BID = 131;
+    static constexpr int ID_ADD_TO_BATTLE = 132;
 
     explicit KeloCategoryView(QWidget* parent = nullptr);
 

@@ -5,7 +5,9 @@
 #include "controls/FlatButton.h"
 #include "controls/SummaryField.h"
 
+#include <QContextMenuEvent>
 #include <QFrame>
+#include <QMenu>
 #include <QLabel>
 
 namespace kelo::desktop {
@@ -201,6 +203,19 @@ void KeloView::Arrange() {
         field->setVisible(widths[std::size_t(i)] >= 6);
         x += widths[std::size_t(i)];
     }
+}
+
+void KeloView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("buttonBarMenu"));
+    const bool item = !CurrentItemUrl().empty();
+    menu.addAction(QStringLiteral("予約入札..."))->setData(ID_SCHEDULE_BID);
+    menu.addAction(QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞに追加"))->setData(ID_ADD_TO_BATTLE);
+    for (QAction* action : menu.actions())
+        action->setEnabled(item);
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen && chosen->isEnabled())
+        emit commandTriggered(chosen->data().toInt());
 }
 
 } // namespace kelo::desktop

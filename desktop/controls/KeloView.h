@@ -24,6 +24,9 @@ public:
     static constexpr int BAR_HEIGHT = 47;
     static constexpr int FIRST_BUTTON = 1042;
     static constexpr int LAST_BUTTON = 1048;
+    // The bar's own menu, about the item it shows.
+    static constexpr int ID_SCHEDULE_BID = 131;
+    static constexpr int ID_ADD_TO_BATTLE = 132;
 
     explicit KeloView(QWidget* parent = nullptr);
 
@@ -42,12 +45,14 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
+    // A button, or an entry of the bar's menu.
     void commandTriggered(int id);
 
 protected:
     void ShowTitle(std::string_view title) override;
     void ShowSummaryFields(const ItemSummaryFields& fields) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void Arrange();

@@ -6,6 +6,9 @@
 #include "listing/TimeLeftColours.h"
 #include "net/SiteClock.h"
 
+#include <QFont>
+#include <QStringList>
+
 #include <algorithm>
 
 namespace kelo::desktop {
@@ -29,6 +32,21 @@ QString ListFormOfTimeLeft(long long leftMs) {
     return QStringLiteral("%1時間").arg(minutes / 60);
 }
 
+QString RowToolTip(const BattleRow& row) {
+    QStringList lines{row.title, row.url};
+    if (row.outcome == AuctionOutcome::Won)
+        lines << QStringLiteral("あなたが落札しました。");
+    else if (row.outcome == AuctionOutcome::Lost)
+        lines << QStringLiteral("あなたは落札できませんでした。");
+    else if (row.outbid)
+        lines << QStringLiteral("高値を更新されました。");
+    else if (row.leading)
+        lines << QStringLiteral("あなたが最高額入札者です。");
+    if (!row.scheduledBidDetail.isEmpty())
+        lines << row.scheduledBidDetail;
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 long long NextRefreshMs(long long nowMs, long long endMs, long long lastRefreshMs, bool fastSwitch) {
@@ -43,6 +61,42 @@ long long NextRefreshMs(long long nowMs, long long endMs, long long lastRefreshM
         next = lastRefreshMs >= fastFrom ? lastRefreshMs + FAST_REFRESH_MS : std::min(next, fastFrom);
     }
     return next;
+}
+
+BattleNotice ApplyReading(BattleRow& row, const ItemPageState& state) {
+    if (!state.price.empty())
+        row.price = FromSjis(state.price);
+    if (!state.bids.empty())
+        row.bids = FromSjis(state.bids);
+    if (!state.highBidder.empty())
+        row.highBidder = FromSjis(state.highBidder);
+    if (state.endMs >= 0)
+        row.endMs = state.endMs;
+    if (state.Ended()) {
+        row.over = true;
+        row.outcome = state.outcome;
+        row.leading = false;
+        if (state.outcome == AuctionOutcome::Won)
+            return BattleNotice::Won;
+        if (state.outcome == AuctionOutcome::Lost) {
+            row.memberBid = true;
+            return BattleNotice::Lost;
+        }
+        return BattleNotice::None;
+    }
+    const bool wasLeading = row.leading;
+    row.leading = state.MemberLeads();
+    if (row.leading) {
+        row.memberBid = true;
+        row.outbid = false;
+        return BattleNotice::None;
+    }
+    if (row.memberBid && !row.outbid && !state.highBidder.empty()) {
+        row.outbid = true;
+        if (wasLeading)
+            return BattleNotice::Outbid;
+    }
+    return BattleNotice::None;
 }
 
 QString BattleTimeLeftText(long long nowMs, long long endMs) {
@@ -92,15 +146,33 @@ QVariant BattleListModel::data(const QModelIndex& index, int role) const {
         case BATTLE_COLUMN_PRICE: return row.price;
         case BATTLE_COLUMN_BIDS: return row.bids;
         case BATTLE_COLUMN_HIGH_BIDDER: return row.highBidder;
-        case BATTLE_COLUMN_TIME_LEFT: return row.over ? QStringLiteral("終了") : BattleTimeLeftText(NowMs(), row.endMs);
+        case BATTLE_COLUMN_TIME_LEFT:
+            if (row.outcome == AuctionOutcome::Won)
+                return QStringLiteral("落札");
+            return row.over ? QStringLiteral("終了") : BattleTimeLeftText(NowMs(), row.endMs);
+        case BATTLE_COLUMN_SCHEDULED: return row.scheduledBid;
         }
         return {};
     case Qt::ForegroundRole: {
         const QColor colour = row.over ? TimeLeftQColor(TimeLeftColour::Black) : BattleRowColour(NowMs(), row.endMs);
         return colour.isValid() ? QVariant(colour) : QVariant();
     }
+    case Qt::BackgroundRole:
+        // The member's standing at a glance: overtaken or lost in pink, won in green.
+        if (row.outcome == AuctionOutcome::Won)
+            return QColor(214, 245, 214);
+        if (row.outbid || row.outcome == AuctionOutcome::Lost)
+            return QColor(255, 221, 221);
+        return {};
+    case Qt::FontRole:
+        if (row.leading && index.column() == BATTLE_COLUMN_HIGH_BIDDER) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
     case Qt::ToolTipRole:
-        return row.scheduledBid.isEmpty() ? row.url : row.url + QLatin1Char('\n') + row.scheduledBid;
+        return RowToolTip(row);
     case Qt::TextAlignmentRole:
         switch (index.column()) {
         case BATTLE_COLUMN_PRICE:
@@ -121,6 +193,7 @@ QVariant BattleListModel::headerData(int section, Qt::Orientation orientation, i
     case BATTLE_COLUMN_BIDS: return QStringLiteral("入札");
     case BATTLE_COLUMN_HIGH_BIDDER: return FromSjis(HighestBidderHeading().text);
     case BATTLE_COLUMN_TIME_LEFT: return QStringLiteral("残り時間");
+    case BATTLE_COLUMN_SCHEDULED: return QStringLiteral("予約入札");
     }
     return {};
 }
@@ -140,11 +213,12 @@ bool BattleListModel::AddRow(const BattleRow& row) {
         // what either list knew.
         BattleRow merged = rows_[static_cast<std::size_t>(listed)];
         for (auto field : {&BattleRow::title, &BattleRow::price, &BattleRow::bids, &BattleRow::highBidder,
-                           &BattleRow::scheduledBid})
+                           &BattleRow::scheduledBid, &BattleRow::scheduledBidDetail})
             if ((merged.*field).isEmpty())
                 merged.*field = row.*field;
         if (merged.endMs == BATTLE_END_UNKNOWN)
             merged.endMs = row.endMs;
+        merged.memberBid = merged.memberBid || row.memberBid;
         UpdateRow(listed, merged);
         return false;
     }
@@ -163,6 +237,14 @@ void BattleListModel::UpdateRow(int index, const BattleRow& row) {
     listed = row;
     listed.url = url;
     emit dataChanged(this->index(index, 0), this->index(index, BATTLE_COLUMN_COUNT - 1));
+}
+
+void BattleListModel::RemoveRow(int index) {
+    if (index < 0 || index >= rowCount())
+        return;
+    beginRemoveRows({}, index, index);
+    rows_.erase(rows_.begin() + index);
+    endRemoveRows();
 }
 
 long long BattleListModel::NowMs() const {

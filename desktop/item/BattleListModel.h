@@ -3,6 +3,8 @@
 // time left that counts down on the site's clock and is read again from the
 // item page on the battle cadence.
 
+#include "item/ItemPageState.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QString>
@@ -18,6 +20,7 @@ enum BattleColumn {
     BATTLE_COLUMN_BIDS,
     BATTLE_COLUMN_HIGH_BIDDER,
     BATTLE_COLUMN_TIME_LEFT,
+    BATTLE_COLUMN_SCHEDULED,
     BATTLE_COLUMN_COUNT
 };
 
@@ -33,10 +36,23 @@ struct BattleRow {
     QString bids;
     QString highBidder;
     long long endMs = BATTLE_END_UNKNOWN; // site clock
-    QString scheduledBid;
+    QString scheduledBid;        // the scheduled bid's short text, empty when none
+    QString scheduledBidDetail;  // and what the tool tip says of it
     long long lastRefreshMs = -1; // site clock; -1 before the first reading
     bool over = false;            // the item page names no end any more
+    bool memberBid = false;       // the member bid on it (bidding list, a fired bid, or led it)
+    bool leading = false;         // the last reading named the member the highest bidder
+    bool outbid = false;          // a reading found the member overtaken; cleared when leading again
+    AuctionOutcome outcome = AuctionOutcome::Running;
 };
+
+// What a reading of a row's item page has to tell the user.
+enum class BattleNotice { None, Outbid, Won, Lost };
+
+// Takes a reading of the item page into the row and tells what the user
+// should hear of: overtaken while leading, or the auction won or lost (each
+// once, as the row then is over and read no more).
+BattleNotice ApplyReading(BattleRow& row, const ItemPageState& state);
 
 // When a row is next read from its item page: at once when it never was,
 // 60 seconds after the last reading, or every 10 seconds once the last
@@ -72,6 +88,7 @@ public:
     const BattleRow& Row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     // Replaces a row's contents (its URL stays), e.g. after a reading.
     void UpdateRow(int index, const BattleRow& row);
+    void RemoveRow(int index);
 
     long long NowMs() const;
     // Redraws the time left and the colours for the clock's present time.

@@ -14,6 +14,8 @@
 #include "net/SiteClock.h"
 
 #include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
@@ -97,6 +99,7 @@ std::vector<BattleRow> LoadFromSite(int list, QString& failure) {
         item.price = FromSjis(row.price);
         // My-auction lists give the highest bidder where the result list has the bid count.
         item.highBidder = FromSjis(row.bids);
+        item.memberBid = list == MY_AUCTION_BIDDING;
         battle.push_back(std::move(item));
     }
     return battle;
@@ -107,9 +110,12 @@ std::vector<BattleRow> LoadFromSite(int list, QString& failure) {
 BattleSources BattleSources::Site() {
     BattleSources sources;
     sources.loadMyAuctionList = &LoadFromSite;
-    sources.fetchEndMs = [](const QString& url) { return FetchItemEndMs(ToSjis(url)); };
+    sources.fetchState = [](const QString& url, ItemPageState& state) {
+        return FetchItemPageState(ToSjis(url), state);
+    };
     sources.nowMs = &SiteNowMs;
     sources.fastRefresh = [] { return ReadIntSetting(Profile(), Setting::BattleFastRefresh) != 0; };
+    sources.outbidNotice = [] { return ReadIntSetting(Profile(), Setting::OutbidNotice) != 0; };
     return sources;
 }
 
@@ -130,10 +136,11 @@ KeloBattleWnd::KeloBattleWnd(BattleSources sources) : QMainWindow(nullptr), sour
     // Narrow enough that the time left, the column that matters here, stays
     // in the window's 240 pixels.
     list_->header()->setMinimumSectionSize(20);
-    const int widths[] = {66, 46, 24, 40};
-    for (int column = 0; column < BATTLE_COLUMN_TIME_LEFT; ++column)
+    const int widths[BATTLE_COLUMN_COUNT] = {66, 46, 24, 40, 50, 60};
+    for (int column = 0; column < BATTLE_COLUMN_COUNT; ++column)
         list_->header()->resizeSection(column, widths[column]);
-    list_->header()->resizeSection(BATTLE_COLUMN_TIME_LEFT, 50);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QTreeView::customContextMenuRequested, this, &KeloBattleWnd::ShowRowMenu);
     setCentralWidget(list_);
     statusBar();
 
@@ -195,7 +202,7 @@ void KeloBattleWnd::RefreshOneDueRow() {
     // come in the middle of a listing, a bid or this window's own reading: it
     // then waits for a later tick rather than start a second exchange with
     // the site (or tell the user the site is busy every second).
-    if (!sources_.fetchEndMs || NetworkOperation::Busy())
+    if (!sources_.fetchState || NetworkOperation::Busy())
         return;
     const long long now = model_->NowMs();
     const bool fast = sources_.fastRefresh && sources_.fastRefresh();
@@ -206,13 +213,14 @@ void KeloBattleWnd::RefreshOneDueRow() {
         const long long due = NextRefreshMs(now, row.endMs, row.lastRefreshMs, fast);
         if (due == BATTLE_NO_REFRESH || due > now)
             continue;
-        long long end = -2;
+        ItemPageState state;
+        bool read = false;
         {
             NetworkOperation operation;
             if (!operation.Started())
                 return;
             QPointer<KeloBattleWnd> alive(this);
-            end = sources_.fetchEndMs(row.url);
+            read = sources_.fetchState(row.url, state);
             if (!alive)
                 return;
         }
@@ -221,16 +229,107 @@ void KeloBattleWnd::RefreshOneDueRow() {
         if (index < 0)
             return;
         row = model_->Row(index);
-        if (end >= 0)
-            row.endMs = end;
-        else if (end == -1)
-            row.over = true;
-        // A failed reading (-2) waits for the next turn like a good one, so
-        // that one unreachable page does not take every tick.
+        BattleNotice kind = BattleNotice::None;
+        if (read && (state.endMs >= 0 || state.Ended()))
+            kind = ApplyReading(row, state);
+        else if (read)
+            row.over = true; // a page without an end is no running auction
+        // A failed reading waits for the next turn like a good one, so that
+        // one unreachable page does not take every tick.
         row.lastRefreshMs = model_->NowMs();
         model_->UpdateRow(index, row);
+        Tell(row, kind);
         return;
     }
+}
+
+void KeloBattleWnd::Tell(const BattleRow& row, BattleNotice kind) {
+    QString text;
+    switch (kind) {
+    case BattleNotice::None: return;
+    case BattleNotice::Outbid:
+        if (sources_.outbidNotice && !sources_.outbidNotice())
+            return;
+        text = QStringLiteral("高値を更新されました「%1」 現在 %2円").arg(row.title, row.price);
+        break;
+    case BattleNotice::Won: text = QStringLiteral("落札しました「%1」 %2円").arg(row.title, row.price); break;
+    case BattleNotice::Lost: text = QStringLiteral("落札できませんでした「%1」").arg(row.title); break;
+    }
+    statusBar()->showMessage(text);
+    emit notice(row.url, kind, text);
+}
+
+void KeloBattleWnd::ShowScheduledBids(const std::vector<ScheduledBid>& bids) {
+    for (int index = 0; index < model_->rowCount(); ++index) {
+        BattleRow row = model_->Row(index);
+        if (row.scheduledBid.isEmpty())
+            continue;
+        row.scheduledBid.clear();
+        row.scheduledBidDetail.clear();
+        model_->UpdateRow(index, row);
+    }
+    for (const ScheduledBid& bid : bids) {
+        const QString url = FromSjis(bid.url);
+        int index = model_->RowOfUrl(url);
+        const bool waiting = bid.state == ScheduledBidState::Pending || bid.state == ScheduledBidState::InFlight;
+        if (index < 0 && !waiting)
+            continue;
+        if (index < 0) {
+            BattleRow added;
+            added.url = url;
+            added.title = FromSjis(bid.title);
+            added.endMs = bid.endMs;
+            model_->AddRow(added);
+            index = model_->RowOfUrl(url);
+        }
+        BattleRow row = model_->Row(index);
+        const QString amount = QLocale(QLocale::Japanese).toString(bid.maxAmount);
+        switch (bid.state) {
+        case ScheduledBidState::Pending:
+            row.scheduledBid = QStringLiteral("%1円").arg(amount);
+            row.scheduledBidDetail = QStringLiteral("予約入札: %1円まで、終了%2秒前").arg(amount).arg(bid.leadSeconds);
+            break;
+        case ScheduledBidState::InFlight: row.scheduledBid = QStringLiteral("入札中"); break;
+        case ScheduledBidState::Leads:
+            row.scheduledBid = QStringLiteral("入札済");
+            row.memberBid = true;
+            break;
+        case ScheduledBidState::Outbid:
+            row.scheduledBid = QStringLiteral("上限超え");
+            row.memberBid = true;
+            break;
+        case ScheduledBidState::Failed: row.scheduledBid = QStringLiteral("失敗"); break;
+        case ScheduledBidState::Missed: row.scheduledBid = QStringLiteral("時刻切れ"); break;
+        }
+        if (row.scheduledBidDetail.isEmpty())
+            row.scheduledBidDetail = QStringLiteral("予約入札 (%1円まで): %2").arg(amount, FromSjis(bid.outcome));
+        model_->UpdateRow(index, row);
+    }
+}
+
+void KeloBattleWnd::ShowRowMenu(const QPoint& position) {
+    const QModelIndex index = list_->indexAt(position);
+    if (!index.isValid())
+        return;
+    const BattleRow row = model_->Row(index.row());
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("battleRowMenu"));
+    QAction* show = menu.addAction(QStringLiteral("表示"));
+    QAction* schedule = menu.addAction(QStringLiteral("予約入札..."));
+    schedule->setEnabled(!row.over);
+    menu.addSeparator();
+    QAction* remove = menu.addAction(QStringLiteral("一覧から削除"));
+    QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(position));
+    // The row may have gone while the menu was open.
+    const int current = model_->RowOfUrl(row.url);
+    if (!chosen || current < 0)
+        return;
+    if (chosen == show)
+        emit itemActivated(row.url, row.title);
+    else if (chosen == schedule)
+        emit scheduleRequested(row.url, row.title);
+    else if (chosen == remove)
+        model_->RemoveRow(current);
 }
 
 } // namespace kelo::desktop

@@ -3,9 +3,12 @@
 // their last minutes beside the main window. It lists the member's running
 // watch list and bidding list and whatever the user adds, counts each row's
 // time left down every second and reads one due row's item page per second,
-// so that no tick waits on more than one page.
+// so that no tick waits on more than one page. A reading brings the price,
+// the bids and the highest bidder, marks a row whose member was overtaken,
+// and after the end tells won or lost.
 
 #include "item/BattleListModel.h"
+#include "item/ScheduledBids.h"
 
 #include <QMainWindow>
 
@@ -22,12 +25,13 @@ struct BattleSources {
     // The rows of a my-auction list (title, price, highest bidder, URL), in
     // the page's order; on a failure none, and failure says why.
     std::function<std::vector<BattleRow>(int list, QString& failure)> loadMyAuctionList;
-    // The item page's end on the site's clock; -1 when the page names none
-    // (ended), -2 when it could not be read.
-    std::function<long long(const QString& url)> fetchEndMs;
+    // Reads the item page; false when it could not be read.
+    std::function<bool(const QString& url, ItemPageState& state)> fetchState;
     std::function<long long()> nowMs;
     // Whether the last 3 minutes are read every 10 seconds.
     std::function<bool()> fastRefresh;
+    // Whether the member is told when overtaken.
+    std::function<bool()> outbidNotice;
 
     static BattleSources Site();
 };
@@ -50,16 +54,26 @@ public:
     // failure is told in the status bar. While another exchange with the site
     // runs, a second later.
     void LoadMemberLists();
+    // Shows each item's scheduled bid; an item with a bid still to be sent
+    // gets a row of its own when it has none.
+    void ShowScheduledBids(const std::vector<ScheduledBid>& bids);
     // One second of the countdown: the time left redrawn, and the first due
     // row read from its item page.
     void Tick();
 
 signals:
     void itemActivated(const QString& url, const QString& title);
+    // The row menu's "予約入札...": the main window opens the dialog.
+    void scheduleRequested(const QString& url, const QString& title);
+    // Something the member should hear of even with the window hidden: an
+    // outbid (when the options want it), a win or a loss.
+    void notice(const QString& url, BattleNotice kind, const QString& text);
 
 private:
     explicit KeloBattleWnd(BattleSources sources);
     void RefreshOneDueRow();
+    void Tell(const BattleRow& row, BattleNotice kind);
+    void ShowRowMenu(const QPoint& position);
 
     BattleSources sources_;
     BattleListModel* model_;

@@ -113,6 +113,7 @@ void KeloDataView::OnListRClick(const QPoint& position) {
         {ID_SHOW, "表示"},
         {ID_BID, "入札"},
         {ID_SCHEDULE_BID, "予約入札..."},
+        {ID_ADD_TO_BATTLE, "ﾊﾞﾄﾙﾓｰﾄﾞに追加"},
     };
     for (const auto& entry : entries) {
         QAction* action = menu.addAction(QString::fromUtf8(entry.text));

@@ -25,6 +25,7 @@ public:
     static constexpr int ID_SHOW = 116;
     static constexpr int ID_BID = 113;
     static constexpr int ID_SCHEDULE_BID = 131;
+    static constexpr int ID_ADD_TO_BATTLE = 132;
 
     explicit KeloDataView(QWidget* parent = nullptr);
 

@@ -63,6 +63,8 @@ private slots:
     void MemberListsAndAddedItemsMergeByUrl();
     void ReadsOneDuePagePerSecond();
     void DoubleClickShowsTheItem();
+    void ReadingsMarkTheOvertakenAndTellTheOutcome();
+    void ScheduledBidsShowInTheirRows();
 };
 
 void BattleWindowTest::RefreshCadence_data() {
@@ -187,11 +189,13 @@ void BattleWindowTest::ReadsOneDuePagePerSecond() {
     sources.nowMs = [&now] { return now; };
     sources.fastRefresh = [&fast] { return fast; };
     bool readAsOneOperation = true;
-    sources.fetchEndMs = [&](const QString& url) {
+    // An end of -2 stands for a page that cannot be read, -1 for one without an end.
+    sources.fetchState = [&](const QString& url, kelo::ItemPageState& state) {
         // The user's commands meanwhile are refused as busy.
         readAsOneOperation = readAsOneOperation && kelo::NetworkOperation::Busy();
         read.push_back(url);
-        return ends[url];
+        state.endMs = ends[url];
+        return ends[url] != -2;
     };
     QPointer<KeloBattleWnd> window = KeloBattleWnd::Open(sources);
     window->AddItem(QStringLiteral("https://page.vanto.test/item/a1"), QStringLiteral("懐中時計"));
@@ -280,6 +284,131 @@ void BattleWindowTest::DoubleClickShowsTheItem() {
     // Below the last row: nothing to show.
     kelo::desktop::test::DoubleClick(list->viewport(), QPoint(10, list->viewport()->height() - 5));
     QCOMPARE(activated.size(), 1);
+    window->close();
+    QTRY_VERIFY(window.isNull());
+}
+
+void BattleWindowTest::ReadingsMarkTheOvertakenAndTellTheOutcome() {
+    long long now = T0;
+    const QString watched = QStringLiteral("https://page.vanto.test/item/w1");
+    const QString bid = QStringLiteral("https://page.vanto.test/item/b2");
+    std::map<QString, kelo::ItemPageState> pages;
+    const auto page = [](const char* price, const char* leader, kelo::AuctionOutcome outcome) {
+        kelo::ItemPageState state;
+        state.endMs = T0 + 2 * MINUTE;
+        state.price = price;
+        state.bids = "4";
+        state.highBidder = leader;
+        state.member = "demo";
+        state.outcome = outcome;
+        return state;
+    };
+    bool noticeSwitch = true;
+    BattleSources sources;
+    sources.nowMs = [&now] { return now; };
+    sources.fastRefresh = [] { return true; };
+    sources.outbidNotice = [&noticeSwitch] { return noticeSwitch; };
+    sources.fetchState = [&pages](const QString& url, kelo::ItemPageState& state) {
+        state = pages[url];
+        return true;
+    };
+    QPointer<KeloBattleWnd> window = KeloBattleWnd::Open(sources);
+    QSignalSpy notices(window.data(), &KeloBattleWnd::notice);
+    window->AddItem(bid, QStringLiteral("万年筆"));
+    window->AddItem(watched, QStringLiteral("懐中時計"));
+    const auto readAll = [&] {
+        for (int row = 0; row < window->Model()->rowCount(); ++row)
+            window->Tick();
+    };
+    const auto background = [&](int row) {
+        return window->Model()->index(row, BATTLE_COLUMN_TITLE).data(Qt::BackgroundRole).value<QColor>();
+    };
+    using kelo::AuctionOutcome;
+    using kelo::desktop::BattleNotice;
+
+    // The member leads one; somebody else leads the watched one, which the member never bid on.
+    pages[bid] = page("3,000", "demo", AuctionOutcome::Running);
+    pages[watched] = page("900", "ferra77", AuctionOutcome::Running);
+    readAll();
+    QCOMPARE(Cell(*window, 0, kelo::desktop::BATTLE_COLUMN_PRICE), QStringLiteral("3,000"));
+    QCOMPARE(Cell(*window, 0, kelo::desktop::BATTLE_COLUMN_BIDS), QStringLiteral("4"));
+    QCOMPARE(Cell(*window, 0, BATTLE_COLUMN_HIGH_BIDDER), QStringLiteral("demo"));
+    QCOMPARE(Cell(*window, 0, BATTLE_COLUMN_TIME_LEFT), QStringLiteral("2分"));
+    QVERIFY(!background(0).isValid());
+    QVERIFY(!background(1).isValid());
+    QCOMPARE(notices.size(), 0);
+
+    // Overtaken: marked and told once, however often it is read again.
+    pages[bid] = page("3,500", "sorel_fan", AuctionOutcome::Running);
+    for (int reading = 0; reading < 2; ++reading) {
+        now += 10 * SECOND;
+        readAll();
+    }
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), bid);
+    QCOMPARE(notices.at(0).at(1).value<BattleNotice>(), BattleNotice::Outbid);
+    QVERIFY(notices.at(0).at(2).toString().contains(QStringLiteral("3,500")));
+    QCOMPARE(background(0), QColor(255, 221, 221));
+    QVERIFY(!background(1).isValid());
+
+    // Leading again clears the mark; overtaken with the switch off: marked, not told.
+    pages[bid] = page("4,000", "demo", AuctionOutcome::Running);
+    now += 10 * SECOND;
+    readAll();
+    QVERIFY(!background(0).isValid());
+    noticeSwitch = false;
+    pages[bid] = page("4,500", "sorel_fan", AuctionOutcome::Running);
+    now += 10 * SECOND;
+    readAll();
+    QCOMPARE(background(0), QColor(255, 221, 221));
+    QCOMPARE(notices.size(), 1);
+    SaveScreenshot(window, "battle-window-outbid");
+
+    // After the end: lost is told whatever the switch; won shows in the row.
+    pages[bid] = page("4,500", "sorel_fan", AuctionOutcome::Lost);
+    pages[watched] = page("1,200", "demo", AuctionOutcome::Won);
+    now = T0 + 3 * MINUTE;
+    readAll();
+    QCOMPARE(notices.size(), 3);
+    QCOMPARE(notices.at(1).at(1).value<BattleNotice>(), BattleNotice::Lost);
+    QCOMPARE(notices.at(2).at(1).value<BattleNotice>(), BattleNotice::Won);
+    QCOMPARE(Cell(*window, 0, BATTLE_COLUMN_TIME_LEFT), QStringLiteral("終了"));
+    QCOMPARE(Cell(*window, 1, BATTLE_COLUMN_TIME_LEFT), QStringLiteral("落札"));
+    QCOMPARE(background(1), QColor(214, 245, 214));
+    // Over: never read or told again.
+    now += 10 * MINUTE;
+    readAll();
+    QCOMPARE(notices.size(), 3);
+    window->close();
+    QTRY_VERIFY(window.isNull());
+}
+
+void BattleWindowTest::ScheduledBidsShowInTheirRows() {
+    BattleSources sources;
+    sources.nowMs = [] { return T0; };
+    QPointer<KeloBattleWnd> window = KeloBattleWnd::Open(sources);
+    window->AddItem(QStringLiteral("https://page.vanto.test/item/a1"), QStringLiteral("懐中時計"));
+    const auto scheduled = [](const char* url, kelo::ScheduledBidState state) {
+        kelo::ScheduledBid bid;
+        bid.url = url;
+        bid.title = "title";
+        bid.maxAmount = 12000;
+        bid.endMs = T0 + HOUR;
+        bid.state = state;
+        return bid;
+    };
+    window->ShowScheduledBids({scheduled("https://page.vanto.test/item/a1", kelo::ScheduledBidState::Pending),
+                               scheduled("https://page.vanto.test/item/n9", kelo::ScheduledBidState::Pending),
+                               scheduled("https://page.vanto.test/item/x0", kelo::ScheduledBidState::Missed)});
+    // A bid still to be sent brings its item in; a finished one for an item not listed does not.
+    QCOMPARE(window->Model()->rowCount(), 2);
+    QCOMPARE(Cell(*window, 0, kelo::desktop::BATTLE_COLUMN_SCHEDULED), QStringLiteral("12,000円"));
+    QCOMPARE(Cell(*window, 1, kelo::desktop::BATTLE_COLUMN_SCHEDULED), QStringLiteral("12,000円"));
+    QCOMPARE(Cell(*window, 1, BATTLE_COLUMN_TIME_LEFT), QStringLiteral("1時間"));
+    // Fired, and the other cancelled: the texts follow the store.
+    window->ShowScheduledBids({scheduled("https://page.vanto.test/item/a1", kelo::ScheduledBidState::Leads)});
+    QCOMPARE(Cell(*window, 0, kelo::desktop::BATTLE_COLUMN_SCHEDULED), QStringLiteral("入札済"));
+    QCOMPARE(Cell(*window, 1, kelo::desktop::BATTLE_COLUMN_SCHEDULED), QString());
     window->close();
     QTRY_VERIFY(window.isNull());
 }
