@@ -82,6 +82,9 @@ KeloMainFrame::KeloMainFrame(QWidget* parent) : QMainWindow(parent), messageBox_
     BuildMenus();
     ConnectPanes();
     scheduledBids_ = new ScheduledBidRunner(this, statusBar(), [this] { return trayIcon_; });
+    connect(scheduledBids_, &ScheduledBidRunner::outcomeKnown, this, [this](const QString& url, bool won, const QString& text) {
+        Notify(url, static_cast<int>(won ? BattleNotice::Won : BattleNotice::Lost), text);
+    });
     scheduledBids_->Start();
 }
 

@@ -84,6 +84,7 @@ void ScheduledBidRunner::Start() {
     for (const ScheduledBid& bid : store_.Bids())
         PlanRefresh(bid);
     FollowStore();
+    emit storeChanged();
     // A bid left waiting by an earlier run needs the password before its moment.
     if (store_.NextFireAtMs() >= 0 && Password().empty())
         QTimer::singleShot(0, this, [this] { EnsurePassword(); });

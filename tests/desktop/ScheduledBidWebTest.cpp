@@ -13,17 +13,20 @@
 #include "app/ScheduledBidRunner.h"
 #include "base/MemorySettingsStore.h"
 #include "base/SettingsTable.h"
+#include "item/KeloBattleWnd.h"
 #include "item/KeloHtmlView.h"
 #include "item/KeloScheduleBidDlg.h"
 #include "item/ScheduledBids.h"
 #include "listing/KeloDataView.h"
 #include "net/JString.h"
+#include "net/SiteClock.h"
 #include "net/SiteRequests.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -187,6 +190,7 @@ private slots:
         QCOMPARE(bid->leadSeconds, 3);
         QVERIFY(MemberBids(world_->Site(), id).isEmpty());
 
+        QSignalSpy outcome(frame_->BidRunner(), &ScheduledBidRunner::outcomeKnown);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QVERIFY2(finished.front().at(1).toInt() == int(ScheduledBidState::Leads),
                  qPrintable(finished.front().at(2).toString()));
@@ -199,6 +203,72 @@ private slots:
         QVERIFY(again.Load(0));
         QVERIFY(again.Find(listed.url));
         QCOMPARE(again.Find(listed.url)->state, ScheduledBidState::Leads);
+
+        // After the end the ended page is read and the outcome told: a win,
+        // or a loss when the seller's reserve was not reached.
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.count(), 1, 10000);
+        QCOMPARE(outcome.front().at(0).toString(), FromSjis(listed.url));
+        const QString told = frame_->BidRunner()->LastReport();
+        QVERIFY2(told.startsWith(outcome.front().at(1).toBool() ? QStringLiteral("落札しました")
+                                                                 : QStringLiteral("落札できませんでした")),
+                 qPrintable(told));
+        QVERIFY(told.contains(FromSjis(listed.title)));
+    }
+
+    // A bid left waiting by an earlier run goes out after a restart, one
+    // whose moment passed while no Kelo ran is reported as missed, and the
+    // battle window shows the waiting bid in its row.
+    void restartFiresTheWaitingBidAndReportsTheMissedOne() {
+        const ListingRow waiting = frame_->DataView()->Row(13);
+        const ListingRow passed = frame_->DataView()->Row(15);
+        const std::string id = EndSoon(13, 6);
+        QVERIFY(!id.empty());
+        {
+            // What the earlier run left in the file.
+            ScheduledBids earlier;
+            QVERIFY(earlier.Load(SiteNowMs()));
+            ScheduledBid bid;
+            bid.url = waiting.url;
+            bid.title = waiting.title;
+            bid.maxAmount = int(Digits(waiting.price) * 10 + 100000);
+            bid.leadSeconds = 2;
+            bid.endMs = FetchItemEndMs(waiting.url);
+            QVERIFY(bid.endMs > SiteNowMs());
+            std::string refusal;
+            QVERIFY(earlier.Schedule(bid, refusal));
+            bid.url = passed.url;
+            bid.title = passed.title;
+            bid.endMs = SiteNowMs() - 60000;
+            QVERIFY(earlier.Schedule(bid, refusal));
+        }
+        frame_->OnCommand(ID_BATTLE_MODE);
+        KeloBattleWnd* battle = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<KeloBattleWnd*>(window))
+                battle = found;
+        QVERIFY(battle);
+
+        QSignalSpy finished(frame_->BidRunner(), &ScheduledBidRunner::bidFinished);
+        frame_->BidRunner()->Start();
+        QMessageBox* missed = frame_->findChild<QMessageBox*>(QStringLiteral("missedScheduledBids"));
+        QVERIFY(missed);
+        QVERIFY2(missed->text().contains(FromSjis(passed.title)), qPrintable(missed->text()));
+        QVERIFY(!missed->text().contains(FromSjis(waiting.title)));
+        missed->close();
+
+        const auto scheduledCell = [battle](const std::string& url) {
+            const int row = battle->Model()->RowOfUrl(FromSjis(url));
+            return row < 0 ? QStringLiteral("(no row)")
+                           : battle->Model()->index(row, BATTLE_COLUMN_SCHEDULED).data().toString();
+        };
+        QVERIFY2(scheduledCell(waiting.url).endsWith(QStringLiteral("円")), qPrintable(scheduledCell(waiting.url)));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QVERIFY2(finished.front().at(1).toInt() == int(ScheduledBidState::Leads),
+                 qPrintable(finished.front().at(2).toString()));
+        QCOMPARE(scheduledCell(waiting.url), QStringLiteral("入札済"));
+        QCOMPARE(MemberBids(world_->Site(), id).size(), 1);
+        QCOMPARE(MemberBids(world_->Site(), ItemIdFromUrl(passed.url)).size(), 0);
+        battle->close();
     }
 
     void cancelledBidNeverFires() {
