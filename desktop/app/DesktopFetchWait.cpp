@@ -12,6 +12,8 @@ namespace {
 // fetch sees its socket again well within the 50 ms it promises.
 constexpr int PUMP_SLICE_MS = 20;
 
+const QString CONNECTING = QStringLiteral("接続中...  (Esc で中止)");
+
 } // namespace
 
 DesktopFetchWait::DesktopFetchWait(QWidget& mainWindow, QStatusBar& statusBar)
@@ -30,7 +32,9 @@ void DesktopFetchWait::FetchStarting() {
     if (depth_++ > 0)
         return;
     cancelled_ = false;
-    statusBar_.showMessage(QStringLiteral("接続中...  (Esc で中止)"));
+    // News shown before (a bid's outcome, say) comes back afterwards.
+    shownBefore_ = statusBar_.currentMessage();
+    statusBar_.showMessage(CONNECTING);
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -38,7 +42,9 @@ void DesktopFetchWait::FetchFinished() {
     if (depth_ == 0 || --depth_ > 0)
         return;
     QCoreApplication::instance()->removeEventFilter(this);
-    statusBar_.clearMessage();
+    // Left alone when news arrived meanwhile.
+    if (statusBar_.currentMessage() == CONNECTING)
+        statusBar_.showMessage(shownBefore_);
 }
 
 void DesktopFetchWait::WhileFetching() { QCoreApplication::processEvents(QEventLoop::AllEvents, PUMP_SLICE_MS); }

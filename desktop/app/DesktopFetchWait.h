@@ -32,6 +32,7 @@ private:
     QStatusBar& statusBar_;
     bool cancelled_ = false;
     int depth_ = 0;
+    QString shownBefore_;
 };
 
 } // namespace kelo::desktop

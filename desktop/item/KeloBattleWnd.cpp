@@ -14,12 +14,15 @@
 #include "net/SiteClock.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace kelo::desktop {
 namespace {
@@ -77,6 +80,10 @@ private:
     MessageBoxPort& previous_;
 };
 
+// Narrow enough that the time left, the column that matters here, stays in
+// the window's first 240 pixels; the title takes what a wider window adds.
+constexpr int COLUMN_WIDTHS[BATTLE_COLUMN_COUNT] = {66, 54, 24, 40, 50, 64};
+
 std::vector<BattleRow> LoadFromSite(int list, QString& failure) {
     MemoryResultList rows;
     SilentProgress progress;
@@ -133,12 +140,10 @@ KeloBattleWnd::KeloBattleWnd(BattleSources sources) : QMainWindow(nullptr), sour
     list_->setUniformRowHeights(true);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Narrow enough that the time left, the column that matters here, stays
-    // in the window's 240 pixels.
     list_->header()->setMinimumSectionSize(20);
-    const int widths[BATTLE_COLUMN_COUNT] = {66, 46, 24, 40, 50, 60};
     for (int column = 0; column < BATTLE_COLUMN_COUNT; ++column)
-        list_->header()->resizeSection(column, widths[column]);
+        list_->header()->resizeSection(column, COLUMN_WIDTHS[column]);
+    list_->header()->setStretchLastSection(false);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QTreeView::customContextMenuRequested, this, &KeloBattleWnd::ShowRowMenu);
     setCentralWidget(list_);
@@ -165,6 +170,15 @@ KeloBattleWnd* KeloBattleWnd::Open(BattleSources sources) {
     // After the first paint, so that the window shows before the pages are read.
     QTimer::singleShot(0, window, &KeloBattleWnd::LoadMemberLists);
     return window;
+}
+
+void KeloBattleWnd::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    int others = 0;
+    for (int column = BATTLE_COLUMN_TITLE + 1; column < BATTLE_COLUMN_COUNT; ++column)
+        others += list_->header()->sectionSize(column);
+    list_->header()->resizeSection(BATTLE_COLUMN_TITLE,
+                                   std::max(COLUMN_WIDTHS[BATTLE_COLUMN_TITLE], list_->viewport()->width() - others));
 }
 
 void KeloBattleWnd::AddItem(const QString& url, const QString& title) {

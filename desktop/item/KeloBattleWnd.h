@@ -61,6 +61,9 @@ public:
     // row read from its item page.
     void Tick();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 signals:
     void itemActivated(const QString& url, const QString& title);
     // The row menu's "予約入札...": the main window opens the dialog.
