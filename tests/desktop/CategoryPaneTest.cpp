@@ -282,7 +282,7 @@ void CategoryPaneTest::rightClickSelectsTheNodeAndOffersItsMenu() {
             dt::RunPopupMenu([&] { dt::RightClick(viewport, f.PointOf(id)); }, QString::fromUtf8(c.first));
         QVERIFY2(run.shown, c.node);
         QCOMPARE(f.tree.Selected(), id);
-        const std::size_t extra = c.oneItem ? 1 : 0;
+        const std::size_t extra = c.oneItem ? 2 : 0;
         QCOMPARE(run.entries.size(), 4 + extra);
         QCOMPARE(run.entries[0].text, QString::fromUtf8(c.first));
         QCOMPARE(run.entries[0].command, c.command);
@@ -294,6 +294,9 @@ void CategoryPaneTest::rightClickSelectsTheNodeAndOffersItsMenu() {
             QCOMPARE(run.entries[2].command, KeloCategoryView::ID_SCHEDULE_BID);
             // No operation given to the pane here.
             QVERIFY(!run.entries[2].enabled);
+            QCOMPARE(run.entries[3].text, QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞに追加"));
+            QCOMPARE(run.entries[3].command, KeloCategoryView::ID_ADD_TO_BATTLE);
+            QVERIFY(!run.entries[3].enabled);
         }
         QVERIFY(run.entries[2 + extra].separator);
         QCOMPARE(run.entries[3 + extra].text, QStringLiteral("ｱｲﾃﾑ以降を更新"));

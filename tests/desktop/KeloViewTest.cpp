@@ -8,6 +8,8 @@
 #include "app/DesktopText.h"
 
 #include "DesktopWorld.h"
+#include "PointerGestures.h"
+#include "PopupMenuProbe.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -41,6 +43,7 @@ private slots:
     void rightGroupFollowsTheWidth();
     void narrowBarLaysNothingOverAnything_data();
     void narrowBarLaysNothingOverAnything();
+    void menuSchedulesOrFollowsTheShownItem();
 };
 
 void KeloViewTest::showsTheItemTheCoreGivesIt() {
@@ -126,6 +129,34 @@ void KeloViewTest::narrowBarLaysNothingOverAnything() {
     QCOMPARE(bar.Button(1046)->pos(), QPoint(177, 0));
     QVERIFY(bar.sizeHint().width() > 538);
     QCOMPARE(bar.minimumSizeHint().height(), KeloView::BAR_HEIGHT);
+}
+
+void KeloViewTest::menuSchedulesOrFollowsTheShownItem() {
+    KeloView bar;
+    bar.resize(640, KeloView::BAR_HEIGHT);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QSignalSpy commands(&bar, &KeloView::commandTriggered);
+    const QPoint blank = bar.TitleField()->geometry().center();
+
+    // No item shown yet: the entries are there, greyed.
+    test::MenuRun run = test::RunPopupMenu([&] { test::RightClick(&bar, blank); }, QStringLiteral("予約入札..."));
+    QVERIFY(run.shown);
+    QCOMPARE(run.entries.size(), std::size_t{2});
+    QVERIFY(!run.entries[0].enabled && !run.entries[1].enabled);
+    QCOMPARE(commands.count(), 0);
+
+    static_cast<kelo::ButtonBar&>(bar).SetCurrentItem("http://page.vanto.test/jp/auction/b1", "title");
+    const struct {
+        const char* text;
+        int command;
+    } entries[] = {{"予約入札...", KeloView::ID_SCHEDULE_BID}, {"ﾊﾞﾄﾙﾓｰﾄﾞに追加", KeloView::ID_ADD_TO_BATTLE}};
+    for (const auto& entry : entries) {
+        run = test::RunPopupMenu([&] { test::RightClick(&bar, blank); }, QString::fromUtf8(entry.text));
+        QVERIFY(run.shown);
+        QCOMPARE(commands.count(), 1);
+        QCOMPARE(commands.takeFirst().at(0).toInt(), entry.command);
+    }
 }
 
 QTEST_MAIN(KeloViewTest)

@@ -361,13 +361,13 @@ void ResultListPaneTest::doubleClickAndRowMenuTellTheMainWindow() {
         dt::RunPopupMenu([&] { dt::RightClick(viewport, RowPoint(pane, 2)); }, QStringLiteral("入札"));
     QVERIFY(run.shown);
     QCOMPARE(pane.SelectedRow(), 2);
-    QCOMPARE(run.entries.size(), std::size_t{5});
+    QCOMPARE(run.entries.size(), std::size_t{6});
     const struct {
         const char* text;
         int command;
         bool enabled;
     } expected[] = {{"お気に入りに追加", 103, true}, {"出品者詳細", 104, false}, {"表示", 116, false}, {"入札", 113, true},
-                    {"予約入札...", 131, false}};
+                    {"予約入札...", 131, false}, {"ﾊﾞﾄﾙﾓｰﾄﾞに追加", 132, false}};
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         QCOMPARE(run.entries[i].text, QString::fromUtf8(expected[i].text));
         QCOMPARE(run.entries[i].command, expected[i].command);

@@ -251,6 +251,51 @@ TEST_F(SnipeE2eTest, ASiteThatStallsOrFailsAtTheMomentFailsClearlyOnceAndNeverAf
     }
 }
 
+// What the battle window reads from the site's item pages: the member's
+// lead, a rival taking it, and the loss once the auction has ended.
+TEST_F(SnipeE2eTest, ItemPageStateFollowsTheLeadAndTheOutcome) {
+    SignIn();
+    const Rows rows = Unbid();
+    ASSERT_GE(rows.size(), 4u);
+    const std::string url = rows[3][5];
+    ItemPageState state;
+    ASSERT_TRUE(FetchItemPageState(url, state));
+    EXPECT_EQ(state.outcome, AuctionOutcome::Running);
+    EXPECT_EQ(state.member, "demo");
+    EXPECT_EQ(state.highBidder, "-");
+    EXPECT_FALSE(state.MemberLeads());
+    EXPECT_GT(state.endMs, SiteNowMs());
+
+    // The member's bid, sent as a scheduled one a second from now.
+    ScheduledBids bids;
+    ASSERT_TRUE(bids.Load(SiteNowMs()));
+    ScheduledBid bid;
+    bid.url = url;
+    bid.maxAmount = static_cast<int>(Price(rows[3][2]) + 20000);
+    bid.leadSeconds = 2;
+    bid.endMs = Control("/end?aID=" + IdOf(url) + "&seconds=3");
+    std::string refusal;
+    ASSERT_TRUE(bids.Schedule(bid, refusal)) << refusal;
+    while (SiteNowMs() < bid.FireAtMs())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::vector<ScheduledBid> fired = bids.FireDue("demo");
+    ASSERT_EQ(fired.size(), 1u);
+    ASSERT_EQ(fired[0].state, ScheduledBidState::Leads) << fired[0].outcome;
+    ASSERT_TRUE(FetchItemPageState(url, state));
+    EXPECT_TRUE(state.MemberLeads());
+
+    Control("/rival?aID=" + IdOf(url) + "&max=" + std::to_string(bid.maxAmount + 50000));
+    ASSERT_TRUE(FetchItemPageState(url, state));
+    EXPECT_FALSE(state.MemberLeads());
+    EXPECT_EQ(state.highBidder, "rival_7");
+    EXPECT_EQ(state.outcome, AuctionOutcome::Running);
+
+    Control("/end?aID=" + IdOf(url) + "&seconds=0");
+    ASSERT_TRUE(FetchItemPageState(url, state));
+    EXPECT_EQ(state.outcome, AuctionOutcome::Lost);
+    EXPECT_EQ(FetchItemEndMs(url), -1) << "an ended page names no end to wait for";
+}
+
 TEST_F(SnipeE2eTest, BadArgumentsAreUsageErrorsBeforeAnyRequest) {
     const std::string url = "http://page.vanto.test/jp/auction/b100040000";
     const std::vector<std::vector<std::string>> cases = {
