@@ -192,6 +192,17 @@ void ScheduledBidRunner::FollowStore() {
     } else {
         timer_->stop();
     }
+    // The tick alone could leave a bid up to a tick late: the last stretch
+    // before a moment is timed to the millisecond.
+    const long long next = store_.NextFireAtMs();
+    const long long wait = next < 0 ? -1 : next - SiteNowMs();
+    if (wait > 0 && wait <= TICK_MS && !momentArmed_) {
+        momentArmed_ = true;
+        QTimer::singleShot(static_cast<int>(wait), Qt::PreciseTimer, this, [this] {
+            momentArmed_ = false;
+            Tick();
+        });
+    }
 }
 
 void ScheduledBidRunner::RefreshEnds() {

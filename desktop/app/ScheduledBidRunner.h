@@ -74,6 +74,7 @@ private:
     std::map<std::string, long long> outcomeAt_;
     std::map<std::string, int> outcomeReadings_;
     bool refreshing_ = false;
+    bool momentArmed_ = false; // a timer is set for the next bid's moment
     QString lastReport_;
 };
 

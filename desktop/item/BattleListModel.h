@@ -38,6 +38,7 @@ struct BattleRow {
     long long endMs = BATTLE_END_UNKNOWN; // site clock
     QString scheduledBid;        // the scheduled bid's short text, empty when none
     QString scheduledBidDetail;  // and what the tool tip says of it
+    bool scheduledWaiting = false; // the scheduled bid has yet to go out
     long long lastRefreshMs = -1; // site clock; -1 before the first reading
     bool over = false;            // the item page names no end any more
     bool memberBid = false;       // the member bid on it (bidding list, a fired bid, or led it)

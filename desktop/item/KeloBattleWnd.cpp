@@ -15,6 +15,7 @@
 
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QSet>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
@@ -274,12 +275,16 @@ void KeloBattleWnd::Tell(const BattleRow& row, BattleNotice kind) {
 }
 
 void KeloBattleWnd::ShowScheduledBids(const std::vector<ScheduledBid>& bids) {
+    QSet<QString> waitedBefore;
     for (int index = 0; index < model_->rowCount(); ++index) {
         BattleRow row = model_->Row(index);
         if (row.scheduledBid.isEmpty())
             continue;
+        if (row.scheduledWaiting)
+            waitedBefore.insert(row.url);
         row.scheduledBid.clear();
         row.scheduledBidDetail.clear();
+        row.scheduledWaiting = false;
         model_->UpdateRow(index, row);
     }
     for (const ScheduledBid& bid : bids) {
@@ -317,6 +322,10 @@ void KeloBattleWnd::ShowScheduledBids(const std::vector<ScheduledBid>& bids) {
         }
         if (row.scheduledBidDetail.isEmpty())
             row.scheduledBidDetail = QStringLiteral("予約入札 (%1円まで): %2").arg(amount, FromSjis(bid.outcome));
+        row.scheduledWaiting = waiting;
+        // The bid has just gone out: the row shows what it did at the next tick.
+        if (!waiting && waitedBefore.contains(url) && !row.over)
+            row.lastRefreshMs = -1;
         model_->UpdateRow(index, row);
     }
 }

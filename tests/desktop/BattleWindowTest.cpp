@@ -405,10 +405,15 @@ void BattleWindowTest::ScheduledBidsShowInTheirRows() {
     QCOMPARE(Cell(*window, 0, kelo::desktop::BATTLE_COLUMN_SCHEDULED), QStringLiteral("12,000円"));
     QCOMPARE(Cell(*window, 1, kelo::desktop::BATTLE_COLUMN_SCHEDULED), QStringLiteral("12,000円"));
     QCOMPARE(Cell(*window, 1, BATTLE_COLUMN_TIME_LEFT), QStringLiteral("1時間"));
-    // Fired, and the other cancelled: the texts follow the store.
+    // Fired, and the other cancelled: the texts follow the store, and the
+    // row whose bid went out is read again at once.
+    BattleRow read = window->Model()->Row(0);
+    read.lastRefreshMs = T0;
+    window->Model()->UpdateRow(0, read);
     window->ShowScheduledBids({scheduled("https://page.vanto.test/item/a1", kelo::ScheduledBidState::Leads)});
     QCOMPARE(Cell(*window, 0, kelo::desktop::BATTLE_COLUMN_SCHEDULED), QStringLiteral("入札済"));
     QCOMPARE(Cell(*window, 1, kelo::desktop::BATTLE_COLUMN_SCHEDULED), QString());
+    QCOMPARE(window->Model()->Row(0).lastRefreshMs, -1LL);
     window->close();
     QTRY_VERIFY(window.isNull());
 }

@@ -197,6 +197,11 @@ private slots:
         const QStringList bids = MemberBids(world_->Site(), id);
         QVERIFY(!bids.isEmpty());
         QVERIFY2(bids.back().endsWith(QStringLiteral("accepted")), qPrintable(bids.join(u'\n')));
+        // Within a second of its moment, on the site's clock.
+        const long long moment = frame_->BidRunner()->Store().Find(listed.url)->FireAtMs();
+        const long long late = bids.front().section(u'\t', 3, 3).toLongLong() - moment;
+        qInfo("the bid arrived %lld ms after its moment", late);
+        QVERIFY2(late >= 0 && late < 1000, qPrintable(bids.front()));
         QCOMPARE(frame_->BidRunner()->LastReport(), finished.front().at(2).toString());
         // The outcome stays in the store, for this run and the next.
         ScheduledBids again;
