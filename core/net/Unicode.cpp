@@ -6,13 +6,37 @@
 namespace kelo {
 namespace {
 
+// One iconv descriptor per direction and thread, opened at the first use:
+// opening one loads the converter's tables, which cost more than the short
+// texts the front ends convert.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (IsOpen())
+            iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool IsOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // The descriptor in its initial state, whatever the last text left.
+    iconv_t Fresh() {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return cd_;
+    }
+
+private:
+    iconv_t cd_;
+};
+
 // Converts with iconv; an unconvertible or cut-off sequence becomes one "?"
 // and the walk goes on after its first byte.
-std::string Convert(const char* to, const char* from, std::string_view in) {
-    std::string out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+std::string Convert(Converter& converter, std::string_view in) {
+    if (!converter.IsOpen())
         return std::string(in);
+    iconv_t cd = converter.Fresh();
+    std::string out;
     out.reserve(in.size() * 3 / 2 + 4);
     char* src = const_cast<char*>(in.data());
     std::size_t srcLeft = in.size();
@@ -28,13 +52,19 @@ std::string Convert(const char* to, const char* from, std::string_view in) {
             --srcLeft;
         }
     }
-    iconv_close(cd);
     return out;
 }
 
 } // namespace
 
-std::string SjisToUtf8(std::string_view sjis) { return Convert("UTF-8", "CP932", sjis); }
-std::string Utf8ToSjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8); }
+std::string SjisToUtf8(std::string_view sjis) {
+    thread_local Converter toUtf8("UTF-8", "CP932");
+    return Convert(toUtf8, sjis);
+}
+
+std::string Utf8ToSjis(std::string_view utf8) {
+    thread_local Converter toSjis("CP932", "UTF-8");
+    return Convert(toSjis, utf8);
+}
 
 } // namespace kelo

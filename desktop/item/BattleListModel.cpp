@@ -244,6 +244,8 @@ void BattleListModel::RemoveRow(int index) {
         return;
     beginRemoveRows({}, index, index);
     rows_.erase(rows_.begin() + index);
+    if (static_cast<std::size_t>(index) < shown_.size())
+        shown_.erase(shown_.begin() + index);
     endRemoveRows();
 }
 
@@ -252,9 +254,21 @@ long long BattleListModel::NowMs() const {
 }
 
 void BattleListModel::Tick() {
-    if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, BATTLE_COLUMN_COUNT - 1),
-                         {Qt::DisplayRole, Qt::ForegroundRole});
+    // Only what the second changed is redrawn: most rows keep their text for
+    // minutes or days, and a full redraw of every row each second cost the
+    // window more than reading the pages.
+    shown_.resize(rows_.size());
+    for (int row = 0; row < rowCount(); ++row) {
+        const QModelIndex left = index(row, BATTLE_COLUMN_TIME_LEFT);
+        const QString text = data(left).toString();
+        const QVariant colour = data(left, Qt::ForegroundRole);
+        Shown& shown = shown_[static_cast<std::size_t>(row)];
+        if (shown.colour != colour)
+            emit dataChanged(index(row, 0), index(row, BATTLE_COLUMN_COUNT - 1), {Qt::ForegroundRole, Qt::DisplayRole});
+        else if (shown.text != text)
+            emit dataChanged(left, left, {Qt::DisplayRole});
+        shown = {text, colour};
+    }
 }
 
 } // namespace kelo::desktop

@@ -96,8 +96,15 @@ public:
     void Tick();
 
 private:
+    // The time left and colour each row showed at the last tick.
+    struct Shown {
+        QString text;
+        QVariant colour;
+    };
+
     NowFunction now_;
     std::vector<BattleRow> rows_;
+    std::vector<Shown> shown_;
 };
 
 } // namespace kelo::desktop

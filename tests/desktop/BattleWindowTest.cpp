@@ -60,6 +60,7 @@ private slots:
     void RefreshCadence();
     void TimeLeftTextAndColour_data();
     void TimeLeftTextAndColour();
+    void TickRedrawsOnlyWhatTheSecondChanged();
     void MemberListsAndAddedItemsMergeByUrl();
     void ReadsOneDuePagePerSecond();
     void DoubleClickShowsTheItem();
@@ -126,6 +127,32 @@ void BattleWindowTest::TimeLeftTextAndColour() {
     // An end not read yet: no time left, in the colour of a result row without one.
     QCOMPARE(kelo::desktop::BattleTimeLeftText(T0, BATTLE_END_UNKNOWN), QString());
     QCOMPARE(kelo::desktop::BattleRowColour(T0, BATTLE_END_UNKNOWN), QColor(Qt::darkCyan));
+}
+
+void BattleWindowTest::TickRedrawsOnlyWhatTheSecondChanged() {
+    long long now = T0;
+    kelo::desktop::BattleListModel model([&now] { return now; });
+    for (long long left : {2 * DAY + HOUR, 30 * SECOND, 2 * HOUR + 500}) {
+        BattleRow row = Row("https://page.vanto.test/item/x", "x");
+        row.url += QString::number(left);
+        row.endMs = T0 + left;
+        model.AddRow(row);
+    }
+    model.Tick();
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    now += SECOND;
+    model.Tick();
+    // The days stay; the seconds tick in their cell alone; "2時間" turns
+    // into "1時間" and the row takes the red of its last hours.
+    QCOMPARE(changed.size(), 2);
+    const auto topLeft = [&](int signal) { return changed.at(signal).at(0).value<QModelIndex>(); };
+    const auto bottomRight = [&](int signal) { return changed.at(signal).at(1).value<QModelIndex>(); };
+    QCOMPARE(topLeft(0).row(), 1);
+    QCOMPARE(topLeft(0).column(), int(BATTLE_COLUMN_TIME_LEFT));
+    QCOMPARE(bottomRight(0).column(), int(BATTLE_COLUMN_TIME_LEFT));
+    QCOMPARE(topLeft(1).row(), 2);
+    QCOMPARE(topLeft(1).column(), 0);
+    QCOMPARE(bottomRight(1).column(), int(kelo::desktop::BATTLE_COLUMN_COUNT - 1));
 }
 
 void BattleWindowTest::MemberListsAndAddedItemsMergeByUrl() {
