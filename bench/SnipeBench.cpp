@@ -4,8 +4,7 @@
 // clock) and its arrival in sitesim's bid log. The goal is a largest
 // difference below 300 ms. Wall time, not CPU time: lateness is what counts.
 
-#include "SiteServer.h"
-#include "TestSupport.h"
+#include "InProcessSite.h"
 
 #include "app/SignIn.h"
 #include "item/ScheduledBids.h"
@@ -35,22 +34,13 @@ bool Control(const std::string& target, long long* endMs = nullptr) {
 }
 
 void BM_ScheduledBidLateness(benchmark::State& state) {
-    sitesim::SiteServer site(sitesim::SiteOptions{});
-    std::string error;
-    if (!site.Start(0, error)) {
+    bench::InProcessSite inProcess;
+    if (!inProcess.Started()) {
         state.SkipWithError("sitesim did not start");
         return;
     }
-    test::TempDir scratch;
-    test::ScopedProfile profile;
-    test::ScopedWorkingFolder working(scratch.path());
-    const FetchTuning saved = CurrentFetchTuning();
-    FetchTuning tuning;
-    tuning.connectTimeoutSeconds = 5;
-    tuning.stallSeconds = 10;
-    tuning.connectToPort = "127.0.0.1:" + std::to_string(site.Port());
-    tuning.cookieFile = scratch / "cookies.txt";
-    SetFetchTuning(tuning);
+    sitesim::SiteServer& site = inProcess.Site();
+    const test::TempDir& scratch = inProcess.Scratch();
 
     std::vector<std::pair<std::string, std::string>> auctions; // id, item URL
     {
@@ -66,7 +56,6 @@ void BM_ScheduledBidLateness(benchmark::State& state) {
         }
     }
     if (static_cast<int>(auctions.size()) < BIDS || !SignIn("demo", "demo")) {
-        SetFetchTuning(saved);
         state.SkipWithError("no auctions to bid on, or the sign-in failed");
         return;
     }
@@ -119,7 +108,6 @@ void BM_ScheduledBidLateness(benchmark::State& state) {
     state.counters["largest_ms"] = largest;
     state.counters["mean_late_ms"] = arrived ? total / arrived : 0;
     state.counters["arrived"] = arrived;
-    SetFetchTuning(saved);
 }
 BENCHMARK(BM_ScheduledBidLateness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -22,8 +22,7 @@
 // a round of N rows.
 
 #include "BenchSupport.h"
-#include "SiteServer.h"
-#include "TestSupport.h"
+#include "InProcessSite.h"
 
 #include "item/ItemPageState.h"
 #include "item/KeloBattleWnd.h"
@@ -95,26 +94,13 @@ std::vector<Auction> RunningAuctions(sitesim::SiteServer& site, int count) {
 
 void BM_BattleRefreshPerRow(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    sitesim::SiteServer site(sitesim::SiteOptions{});
-    std::string error;
-    if (!site.Start(0, error)) {
+    bench::InProcessSite site;
+    if (!site.Started()) {
         state.SkipWithError("sitesim did not start");
         return;
     }
-    test::TempDir scratch;
-    test::ScopedProfile profile;
-    test::ScopedWorkingFolder working(scratch.path());
-    const FetchTuning saved = CurrentFetchTuning();
-    FetchTuning tuning;
-    tuning.connectTimeoutSeconds = 5;
-    tuning.stallSeconds = 10;
-    tuning.connectToPort = "127.0.0.1:" + std::to_string(site.Port());
-    tuning.cookieFile = scratch / "cookies.txt";
-    SetFetchTuning(tuning);
-
-    const std::vector<Auction> auctions = RunningAuctions(site, rows);
+    const std::vector<Auction> auctions = RunningAuctions(site.Site(), rows);
     if (static_cast<int>(auctions.size()) < rows) {
-        SetFetchTuning(saved);
         state.SkipWithError("sitesim has too few running auctions");
         return;
     }
@@ -194,7 +180,6 @@ void BM_BattleRefreshPerRow(benchmark::State& state) {
         state.SetIterationTime(windowCpu.client - before);
     }
     delete window;
-    SetFetchTuning(saved);
 
     if (windowFailed || peerFailed || windowReads != peerReads) {
         state.SkipWithError(("an item page was not read (window " + std::to_string(windowReads) + " readings, peer " +
