@@ -13,26 +13,6 @@ constexpr std::string_view ENDED_MARK = "このオークションは終了しま
 constexpr std::string_view WON_MARK = "あなたが落札しました。";
 constexpr std::string_view LOST_MARK = "あなたは落札できませんでした。";
 
-// A decimal number after leading spaces, up to the first non-digit; -1 when
-// there is no digit.
-int LeadingNumber(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == ' ')
-        ++at;
-    if (at == text.size() || text[at] < '0' || text[at] > '9')
-        return -1;
-    int number = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && number < 100000; ++at)
-        number = number * 10 + (text[at] - '0');
-    return number;
-}
-
-std::string ValueBetween(std::string_view page, std::string_view start, std::string_view end) {
-    std::string value;
-    ExtractBetweenInto(page, start, end, value, 0);
-    return value;
-}
-
 AuctionOutcome OutcomeOf(std::string_view page) {
     const long ended = FindMarker(page, ENDED_MARK, 0);
     if (ended < 0)
@@ -47,28 +27,11 @@ AuctionOutcome OutcomeOf(std::string_view page) {
 } // namespace
 
 long long ItemPageEndMs(std::string_view page) {
-    std::string value;
-    if (ExtractBetweenInto(page, "<TR><TD>終了日時：</TD><TD>", "分</TD></TR>", value, 0) < 0)
+    const auto parts = ReadPageEndParts(ValueBetween(page, "<TR><TD>終了日時：</TD><TD>", "分</TD></TR>"));
+    if (!parts)
         return -1;
-    constexpr std::string_view monthUnit = "月";
-    constexpr std::string_view dayUnit = "日";
-    constexpr std::string_view hourUnit = "時";
-    const long monthMark = FindMarker(value, monthUnit, 0);
-    const long dayMark = monthMark < 0 ? -1 : FindMarker(value, dayUnit, monthMark);
-    const long hourMark = dayMark < 0 ? -1 : FindMarker(value, hourUnit, dayMark);
-    if (hourMark < 0)
-        return -1;
-    const std::string_view text(value);
-    const int month = LeadingNumber(text.substr(0, static_cast<std::size_t>(monthMark)));
-    const int day = LeadingNumber(text.substr(static_cast<std::size_t>(monthMark) + monthUnit.size()));
-    const int hour = LeadingNumber(text.substr(static_cast<std::size_t>(dayMark) + dayUnit.size()));
-    const int minute = LeadingNumber(text.substr(static_cast<std::size_t>(hourMark) + hourUnit.size()));
-    if (!EndPartsInRange(month, day, hour, minute))
-        return -1;
-    const std::time_t end = EndTimeFromParts(month, day, hour, minute);
-    if (end == INVALID_END_TIME)
-        return -1;
-    return static_cast<long long>(end) * 1000;
+    const std::time_t end = EndTimeFromParts(parts->month, parts->day, parts->hour, parts->minute);
+    return end == INVALID_END_TIME ? -1 : static_cast<long long>(end) * 1000;
 }
 
 ItemPageState ReadItemPageState(std::string_view page) {

@@ -82,54 +82,19 @@ SavedPart FindSavedPart(std::string_view page, SummaryMode mode) {
     return part;
 }
 
-std::string ValueBetween(std::string_view page, std::string_view start, std::string_view end) {
-    std::string value;
-    ExtractBetweenInto(page, start, end, value, 0);
-    return value;
-}
-
-// A decimal number after leading spaces, up to the first non-digit; -1 when
-// there is no digit.
-int LeadingNumber(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == ' ')
-        ++at;
-    if (at == text.size() || text[at] < '0' || text[at] > '9')
-        return -1;
-    int number = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && number < 100000; ++at)
-        number = number * 10 + (text[at] - '0');
-    return number;
-}
-
 // "M月D日h時m" (the final "分" is outside the cut) as "MM/DD hh:mm" and the
 // time left. A page without a usable end time gives an empty field rather
 // than a line made from an impossible date.
 std::string EndTimeLine(std::string_view value) {
-    constexpr std::string_view monthUnit = "月";
-    constexpr std::string_view dayUnit = "日";
-    constexpr std::string_view hourUnit = "時";
-    const long monthMark = FindMarker(value, monthUnit, 0);
-    const long dayMark = monthMark < 0 ? -1 : FindMarker(value, dayUnit, monthMark);
-    const long hourMark = dayMark < 0 ? -1 : FindMarker(value, hourUnit, dayMark);
-    if (hourMark < 0)
+    const auto parts = ReadPageEndParts(value);
+    if (!parts)
         return {};
-    const auto after = [value](long mark, std::string_view unit) {
-        return value.substr(static_cast<std::size_t>(mark) + unit.size());
-    };
-    const int month = LeadingNumber(value.substr(0, static_cast<std::size_t>(monthMark)));
-    const int day = LeadingNumber(after(monthMark, monthUnit));
-    const int hour = LeadingNumber(after(dayMark, dayUnit));
-    const int minute = LeadingNumber(after(hourMark, hourUnit));
-    if (!EndPartsInRange(month, day, hour, minute))
-        return {};
-
-    const std::time_t endTime = EndTimeFromParts(month, day, hour, minute);
+    const std::time_t endTime = EndTimeFromParts(parts->month, parts->day, parts->hour, parts->minute);
     if (endTime == INVALID_END_TIME)
         return {};
 
     char line[64];
-    std::snprintf(line, sizeof line, "%02d/%02d %02d:%02d ", month, day, hour, minute);
+    std::snprintf(line, sizeof line, "%02d/%02d %02d:%02d ", parts->month, parts->day, parts->hour, parts->minute);
     return line + FormatSummaryTimeLeft(endTime);
 }
 

@@ -325,6 +325,12 @@ long ExtractBetweenInto(std::string_view text, std::string_view start, std::opti
     return static_cast<long>(span.begin);
 }
 
+std::string ValueBetween(std::string_view text, std::string_view start, std::string_view end) {
+    std::string value;
+    ExtractBetweenInto(text, start, end, value, 0);
+    return value;
+}
+
 long CopyBetween(std::string_view text, std::string_view start, std::optional<std::string_view> end, char* dest,
                  std::size_t destSize, long from) {
     if (!FromIsInside(text, from))

@@ -46,6 +46,8 @@ Extracted ExtractBetween(std::string_view text, std::string_view start,
 // The same search; on success out is replaced by the value.
 long ExtractBetweenInto(std::string_view text, std::string_view start,
                         std::optional<std::string_view> end, std::string& out, long from);
+// The first value between start and end in the whole text, or an empty text.
+std::string ValueBetween(std::string_view text, std::string_view start, std::string_view end);
 // The same cut with a plain byte search, into a fixed buffer of destSize bytes
 // (truncated, always zero-terminated, never written past destSize). Returns
 // the offset where the end marker begins (text length without one), or -1.

@@ -67,6 +67,46 @@ std::time_t EndTimeFromParts(int month, int day, int hour, int minute) {
     return std::mktime(&end);
 }
 
+namespace {
+
+// A decimal number after leading spaces, up to the first non-digit; -1 when
+// there is no digit.
+int PagePartNumber(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    if (at == text.size() || text[at] < '0' || text[at] > '9')
+        return -1;
+    int number = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && number < 100000; ++at)
+        number = number * 10 + (text[at] - '0');
+    return number;
+}
+
+} // namespace
+
+std::optional<EndParts> ReadPageEndParts(std::string_view text) {
+    constexpr std::string_view monthUnit = "月";
+    constexpr std::string_view dayUnit = "日";
+    constexpr std::string_view hourUnit = "時";
+    const long monthMark = FindMarker(text, monthUnit, 0);
+    const long dayMark = monthMark < 0 ? -1 : FindMarker(text, dayUnit, monthMark);
+    const long hourMark = dayMark < 0 ? -1 : FindMarker(text, hourUnit, dayMark);
+    if (hourMark < 0)
+        return std::nullopt;
+    const auto after = [text](long mark, std::string_view unit) {
+        return text.substr(static_cast<std::size_t>(mark) + unit.size());
+    };
+    EndParts parts;
+    parts.month = PagePartNumber(text.substr(0, static_cast<std::size_t>(monthMark)));
+    parts.day = PagePartNumber(after(monthMark, monthUnit));
+    parts.hour = PagePartNumber(after(dayMark, dayUnit));
+    parts.minute = PagePartNumber(after(hourMark, hourUnit));
+    if (!EndPartsInRange(parts.month, parts.day, parts.hour, parts.minute))
+        return std::nullopt;
+    return parts;
+}
+
 std::string FormatTimeLeft(std::string_view endText) {
     const std::size_t slash = endText.find('/');
     const std::size_t spaces = endText.find("  ");

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,16 @@ bool EndPartsInRange(int month, int day, int hour, int minute);
 // December). INVALID_END_TIME when a part is out of range (any int may come
 // from a page) or the calendar cannot place the date.
 std::time_t EndTimeFromParts(int month, int day, int hour, int minute);
+
+struct EndParts {
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+};
+// The parts of an end as an item page writes it, "M月D日 h時m" (the final
+// "分" may be cut off); nullopt when a part is missing or out of range.
+std::optional<EndParts> ReadPageEndParts(std::string_view text);
 
 // An end written "month/day  hour:minute" as the list form; an empty text
 // when the parts make no date (out of range), as for a row without an end.
