@@ -36,6 +36,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTreeView>
 #include <QTableView>
 #include <QWebEngineView>
@@ -55,6 +56,9 @@ constexpr std::array HANDLED_COMMANDS{
     ID_IGNORE_TITLE,     ID_DELETE_FAVORITE,  ID_NEXT_PANE,         ID_PREV_PANE,      ID_SCHEDULE_BID,
     ID_ADD_TO_BATTLE,
 };
+
+// How long a notice's balloon stays when the window is not in the tray.
+constexpr int NOTICE_SHOWN_MS = 10'000;
 
 // The panes F6 walks through, in the order of the window.
 enum PaneOrder { PANE_TREE, PANE_LIST, PANE_BUTTON_BAR, PANE_BROWSER, PANE_COUNT };
@@ -319,15 +323,7 @@ void KeloMainFrame::changeEvent(QEvent* event) {
 void KeloMainFrame::EnterTray() {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    if (!trayIcon_) {
-        trayIcon_ = new QSystemTrayIcon(ArtworkIcon(QStringLiteral("app-icon")), this);
-        trayIcon_->setObjectName(QStringLiteral("trayIcon"));
-        connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            // Only a double click brings the window back; there is no tray menu.
-            if (reason == QSystemTrayIcon::DoubleClick)
-                LeaveTray();
-        });
-    }
+    EnsureTrayIcon();
     // Hidden from the next turn of the loop: hiding inside the state change
     // would leave the window manager's idea of the state behind.
     QMetaObject::invokeMethod(this, [this] {
@@ -336,6 +332,25 @@ void KeloMainFrame::EnterTray() {
             trayIcon_->show();
         }
     }, Qt::QueuedConnection);
+}
+
+void KeloMainFrame::EnsureTrayIcon() {
+    if (trayIcon_)
+        return;
+    trayIcon_ = new QSystemTrayIcon(ArtworkIcon(QStringLiteral("app-icon")), this);
+    trayIcon_->setObjectName(QStringLiteral("trayIcon"));
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // Only a double click brings the window back; there is no tray menu.
+        if (reason == QSystemTrayIcon::DoubleClick)
+            LeaveTray();
+    });
+    // A notice's balloon clicked: the window, as the user wants to see why.
+    connect(trayIcon_, &QSystemTrayIcon::messageClicked, this, [this] {
+        if (IsInTray())
+            LeaveTray();
+        else
+            activateWindow();
+    });
 }
 
 void KeloMainFrame::LeaveTray() {
@@ -469,9 +484,21 @@ void KeloMainFrame::Notify(const QString& url, int kind, const QString& text) {
         toldOutcomes_.insert(key);
     }
     scheduledBids_->Report(text);
-    // Without the notification area, the task bar draws the eye.
-    if (!IsInTray())
-        QApplication::alert(this);
+    if (IsInTray())
+        return;
+    // The member may be in another program: the notice pops up in the
+    // notification area all the same, its icon there only while it is read,
+    // and the task bar draws the eye where there is no such area.
+    QApplication::alert(this);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    EnsureTrayIcon();
+    trayIcon_->show();
+    trayIcon_->showMessage(QStringLiteral("Kelo"), text, QSystemTrayIcon::Information, NOTICE_SHOWN_MS);
+    QTimer::singleShot(NOTICE_SHOWN_MS, trayIcon_, [this] {
+        if (!IsInTray())
+            trayIcon_->hide();
+    });
 }
 
 void KeloMainFrame::OnBid() {

@@ -85,6 +85,8 @@ public:
     void EnterTray();
     void LeaveTray();
     bool IsInTray() const;
+    // The notification area's icon, made at its first use.
+    void EnsureTrayIcon();
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
     ScheduledBidRunner* BidRunner() const { return scheduledBids_; }
 
