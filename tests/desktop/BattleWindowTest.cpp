@@ -4,6 +4,7 @@
 
 #include "DesktopWorld.h"
 #include "PointerGestures.h"
+#include "PopupMenuProbe.h"
 
 #include "base/NetworkOperation.h"
 #include "item/BattleListModel.h"
@@ -64,6 +65,7 @@ private slots:
     void MemberListsAndAddedItemsMergeByUrl();
     void ReadsOneDuePagePerSecond();
     void DoubleClickShowsTheItem();
+    void RowMenuShowsSchedulesAndRemoves();
     void ReadingsMarkTheOvertakenAndTellTheOutcome();
     void ScheduledBidsShowInTheirRows();
 };
@@ -311,6 +313,47 @@ void BattleWindowTest::DoubleClickShowsTheItem() {
     // Below the last row: nothing to show.
     kelo::desktop::test::DoubleClick(list->viewport(), QPoint(10, list->viewport()->height() - 5));
     QCOMPARE(activated.size(), 1);
+    window->close();
+    QTRY_VERIFY(window.isNull());
+}
+
+void BattleWindowTest::RowMenuShowsSchedulesAndRemoves() {
+    BattleSources sources;
+    sources.nowMs = [] { return T0; };
+    QPointer<KeloBattleWnd> window = KeloBattleWnd::Open(sources);
+    window->AddItem(QStringLiteral("https://page.vanto.test/item/a1"), QStringLiteral("懐中時計"));
+    window->AddItem(QStringLiteral("https://page.vanto.test/item/b2"), QStringLiteral("万年筆"));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QSignalSpy shown(window.data(), &KeloBattleWnd::itemActivated);
+    QSignalSpy schedule(window.data(), &KeloBattleWnd::scheduleRequested);
+    QTreeView* list = window->List();
+    const auto rowPoint = [&](int row) { return list->visualRect(window->Model()->index(row, 0)).center(); };
+    const auto choose = [&](int row, const QString& entry) {
+        return kelo::desktop::test::RunPopupMenu(
+            [&] { kelo::desktop::test::RightClick(list->viewport(), rowPoint(row)); }, entry);
+    };
+
+    const kelo::desktop::test::MenuRun run = choose(1, QStringLiteral("予約入札..."));
+    QVERIFY(run.shown);
+    QCOMPARE(run.entries.size(), std::size_t{4});
+    QCOMPARE(schedule.size(), 1);
+    QCOMPARE(schedule.at(0).at(0).toString(), QStringLiteral("https://page.vanto.test/item/b2"));
+    QCOMPARE(schedule.at(0).at(1).toString(), QStringLiteral("万年筆"));
+    QVERIFY(choose(0, QStringLiteral("表示")).shown);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), QStringLiteral("https://page.vanto.test/item/a1"));
+    QVERIFY(choose(0, QStringLiteral("一覧から削除")).shown);
+    QCOMPARE(window->Model()->rowCount(), 1);
+    QCOMPARE(Cell(*window, 0, BATTLE_COLUMN_TITLE), QStringLiteral("万年筆"));
+
+    // An ended row offers no scheduled bid.
+    BattleRow over = window->Model()->Row(0);
+    over.over = true;
+    window->Model()->UpdateRow(0, over);
+    const kelo::desktop::test::MenuRun ended = choose(0, QString());
+    QVERIFY(ended.shown);
+    QCOMPARE(ended.entries[1].text, QStringLiteral("予約入札..."));
+    QVERIFY(!ended.entries[1].enabled);
     window->close();
     QTRY_VERIFY(window.isNull());
 }
