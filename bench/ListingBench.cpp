@@ -28,7 +28,7 @@
 
 #include "BenchSupport.h"
 #include "PageServer.h"
-#include "QuietPorts.h"
+#include "listing/QuietPorts.h"
 
 namespace kelo {
 namespace {
@@ -198,8 +198,8 @@ void BM_KeywordListingClientCpuPerPage(benchmark::State& state) {
         return;
     }
     MemoryResultList list;
-    test::QuietProgress progress;
-    test::NoMessages pump;
+    QuietProgress progress;
+    NoMessages pump;
     Blacklist blacklist;
     const ListingPorts ports{list, progress, pump};
     const std::string url = BenchSite::SearchUrl();

@@ -3,14 +3,13 @@
 #include "app/DesktopText.h"
 #include "app/DialogUnits.h"
 #include "base/MessageBox.h"
-#include "base/MessagePump.h"
 #include "base/NetworkOperation.h"
 #include "base/SettingsStore.h"
 #include "base/SettingsTable.h"
 #include "item/ScheduledBids.h"
 #include "listing/MemoryResultList.h"
 #include "listing/MyAuctionLoader.h"
-#include "listing/ProgressDialog.h"
+#include "listing/QuietPorts.h"
 #include "net/SiteClock.h"
 
 #include <QHeaderView>
@@ -27,32 +26,6 @@
 
 namespace kelo::desktop {
 namespace {
-
-// The battle window loads behind the user's back: no progress is shown, and
-// a failure leaves the list as it was.
-class SilentProgress : public ProgressDialog {
-public:
-    void Open() override { open_ = true; }
-    bool IsOpen() const override { return open_; }
-    void SetStatus(std::string_view) override {}
-    void SetTotalItems(int) override {}
-    void SetTotalPages(int) override {}
-    void StepItem() override {}
-    void StepPage() override {}
-    void SetCurrentTitle(std::string_view) override {}
-    void Close() override { open_ = false; }
-    bool CancelRequested() const override { return false; }
-
-private:
-    bool open_ = false;
-};
-
-// No other window is served while a list loads: the battle window's own
-// timer must not run into the load it started.
-class NoPump : public MessagePump {
-public:
-    void PumpOneMessage() override {}
-};
 
 // A list the window loads unasked must not stop the user with a message box
 // (the loader reports each failure in one); the failure is kept for the
@@ -87,8 +60,11 @@ constexpr int COLUMN_WIDTHS[BATTLE_COLUMN_COUNT] = {66, 54, 24, 40, 50, 64};
 
 std::vector<BattleRow> LoadFromSite(int list, QString& failure) {
     MemoryResultList rows;
-    SilentProgress progress;
-    NoPump pump;
+    // Behind the user's back: no progress shown, and no other window served
+    // while a list loads, so that the window's own timer does not run into
+    // the load it started.
+    QuietProgress progress;
+    NoMessages pump;
     KeptMessage message;
     int loaded = 0;
     {

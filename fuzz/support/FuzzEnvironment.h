@@ -9,7 +9,7 @@
 #include "item/ButtonBar.h"
 #include "listing/ListingPorts.h"
 #include "listing/MemoryResultList.h"
-#include "listing/ProgressDialog.h"
+#include "listing/QuietPorts.h"
 
 #include <string>
 #include <string_view>
@@ -45,28 +45,8 @@ public:
     MemoryResultList list;
 
 private:
-    class Progress : public ProgressDialog {
-    public:
-        void Open() override { open_ = true; }
-        bool IsOpen() const override { return open_; }
-        void SetStatus(std::string_view) override {}
-        void SetTotalItems(int) override {}
-        void SetTotalPages(int) override {}
-        void StepItem() override {}
-        void StepPage() override {}
-        void SetCurrentTitle(std::string_view) override {}
-        void Close() override { open_ = false; }
-        bool CancelRequested() const override { return false; }
-
-    private:
-        bool open_ = false;
-    };
-    class Pump : public MessagePump {
-    public:
-        void PumpOneMessage() override {}
-    };
-    Progress progress;
-    Pump pump;
+    QuietProgress progress;
+    NoMessages pump;
 };
 
 // Accepts every step of the bid exchange, taking the offered amount.

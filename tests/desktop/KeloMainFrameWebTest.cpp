@@ -4,7 +4,7 @@
 // placement and the favourites menu.
 
 #include "DesktopWorld.h"
-#include "QuietPorts.h"
+#include "listing/QuietPorts.h"
 
 #include "app/CommandIds.h"
 #include "app/DesktopText.h"
@@ -60,8 +60,8 @@ public:
 // The rows the core alone lists for the keyword: the order the window must keep.
 std::vector<std::string> CoreListingAddresses(const QString& keyword) {
     MemoryResultList list;
-    kelo::test::QuietProgress progress;
-    kelo::test::NoMessages pump;
+    kelo::QuietProgress progress;
+    kelo::NoMessages pump;
     NoBrowser browser;
     ButtonBar bar;
     KeloCommands commands({list, progress, pump, browser, bar});

@@ -21,7 +21,7 @@
 #include "options/KeloNetOptions.h"
 #include "options/KeloTabOptions.h"
 #include "options/KeloTskOptions.h"
-#include "QuietPorts.h"
+#include "listing/QuietPorts.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -300,8 +300,8 @@ void OptionsDialogTest::BlackTitlesFilterTheNextListing() {
     kelo::desktop::test::DesktopWorld world;
     QVERIFY(world.SiteIsUp());
     kelo::MemoryResultList rows;
-    kelo::test::QuietProgress progress;
-    kelo::test::NoMessages pump;
+    kelo::QuietProgress progress;
+    kelo::NoMessages pump;
     kelo::Blacklist blacklist; // the running filter, as the main window holds it
     blacklist.Load("black.lst");
     const std::string search = kelo::KeywordSearchUrl(kelo::EncodeKeyword(kelo::desktop::ToSjis(QStringLiteral("ノート"))));

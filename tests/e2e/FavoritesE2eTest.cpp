@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "QuietPorts.h"
+#include "listing/QuietPorts.h"
 
 namespace kelo::e2e {
 namespace {
@@ -59,8 +59,8 @@ TEST_F(E2eTest, FavouritesAddListOpenDeleteAndTheWatchList) {
     {
         user.UseInThisProcess();
         MemoryResultList list;
-        test::QuietProgress progress;
-        test::NoMessages pump;
+        QuietProgress progress;
+        NoMessages pump;
         LastPage browser;
         ButtonBar bar;
         test::RecordingMessageBox messages;

@@ -1,11 +1,12 @@
 #pragma once
 // A progress dialog that shows nothing and a message pump with no messages,
-// for running listings where nobody watches: end-to-end checks and benchmarks.
+// for listings nobody watches: loads behind the user's back, checks and
+// benchmarks.
 
 #include "base/MessagePump.h"
 #include "listing/ProgressDialog.h"
 
-namespace kelo::test {
+namespace kelo {
 
 class QuietProgress : public ProgressDialog {
 public:
@@ -29,4 +30,4 @@ public:
     void PumpOneMessage() override {}
 };
 
-} // namespace kelo::test
+} // namespace kelo
