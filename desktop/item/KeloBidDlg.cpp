@@ -1,7 +1,7 @@
 #include "item/KeloBidDlg.h"
 
 #include "app/DesktopText.h"
-#include "app/DialogUnits.h"
+#include "app/DialogControls.h"
 #include "item/BidEntryCheck.h"
 #include "item/TextLimit.h"
 
@@ -14,23 +14,6 @@
 #include <algorithm>
 
 namespace kelo::desktop {
-namespace {
-
-QLabel* AddLabel(QWidget* dialog, const QString& text, QRect where) {
-    auto* label = new QLabel(text, dialog);
-    label->setGeometry(where);
-    return label;
-}
-
-QLineEdit* AddField(QWidget* dialog, const char* name, QRect where, Qt::Alignment alignment = Qt::AlignLeft) {
-    auto* field = new QLineEdit(dialog);
-    field->setObjectName(QLatin1String(name));
-    field->setGeometry(where);
-    field->setAlignment(alignment | Qt::AlignVCenter);
-    return field;
-}
-
-} // namespace
 
 KeloBidDlg::KeloBidDlg(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("bidDialog"));
@@ -40,22 +23,19 @@ KeloBidDlg::KeloBidDlg(QWidget* owner) : QDialog(owner) {
     setFont(DialogFont());
     setFixedSize(DialogUnitsX(301), DialogUnitsY(100));
 
-    title_ = AddLabel(this, QString(), DialogRect(7, 6, 287, 10));
+    title_ = Text(this, QString(), 7, 6, 287, 10, Qt::AlignLeft | Qt::AlignVCenter);
     title_->setObjectName(QStringLiteral("bidTitle"));
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(DialogRect(7, 18, 287, 2));
+    Rule(this, 7, 18, 287);
 
-    AddLabel(this, QStringLiteral("入札金額"), DialogRect(7, 27, 40, 10));
-    amount_ = AddField(this, "bidAmount", DialogRect(50, 25, 80, 12), Qt::AlignRight);
-    AddLabel(this, QStringLiteral("ﾊﾟｽﾜｰﾄﾞ"), DialogRect(150, 27, 40, 10));
-    password_ = AddField(this, "bidPassword", DialogRect(194, 25, 100, 12));
+    Text(this, QStringLiteral("入札金額"), 7, 27, 40, 10, Qt::AlignLeft | Qt::AlignVCenter);
+    amount_ = Edit(this, "bidAmount", 50, 25, 80, 12, Qt::AlignRight);
+    Text(this, QStringLiteral("ﾊﾟｽﾜｰﾄﾞ"), 150, 27, 40, 10, Qt::AlignLeft | Qt::AlignVCenter);
+    password_ = Edit(this, "bidPassword", 194, 25, 100, 12);
     // Like the options dialog's password fields: the password is not shown.
     password_->setEchoMode(QLineEdit::Password);
 
-    AddLabel(this, QStringLiteral("個数"), DialogRect(7, 43, 40, 10));
-    quantity_ = AddField(this, "bidQuantity", DialogRect(50, 41, 40, 12), Qt::AlignRight);
+    Text(this, QStringLiteral("個数"), 7, 43, 40, 10, Qt::AlignLeft | Qt::AlignVCenter);
+    quantity_ = Edit(this, "bidQuantity", 50, 41, 40, 12, Qt::AlignRight);
     notify_ = new QCheckBox(QStringLiteral("高値更新時の通知"), this);
     notify_->setGeometry(DialogRect(100, 42, 94, 10));
     addFavorite_ = new QCheckBox(QStringLiteral("お気に入りに追加"), this);
@@ -64,11 +44,11 @@ KeloBidDlg::KeloBidDlg(QWidget* owner) : QDialog(owner) {
     notify_->setEnabled(false);
     addFavorite_->setEnabled(false);
 
-    AddLabel(this, QStringLiteral("ｺﾒﾝﾄ"), DialogRect(7, 59, 40, 10));
-    comment_ = AddField(this, "bidComment", DialogRect(50, 57, 244, 12));
+    Text(this, QStringLiteral("ｺﾒﾝﾄ"), 7, 59, 40, 10, Qt::AlignLeft | Qt::AlignVCenter);
+    comment_ = Edit(this, "bidComment", 50, 57, 244, 12);
     comment_->setMaxLength(COMMENT_LIMIT);
 
-    refusal_ = AddLabel(this, QString(), DialogRect(7, 76, 176, 18));
+    refusal_ = Text(this, QString(), 7, 76, 176, 18, Qt::AlignLeft | Qt::AlignVCenter);
     refusal_->setObjectName(QStringLiteral("bidRefusal"));
     refusal_->setWordWrap(true);
     refusal_->setStyleSheet(QStringLiteral("color: #c00000;"));

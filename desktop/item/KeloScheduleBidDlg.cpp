@@ -1,7 +1,7 @@
 #include "item/KeloScheduleBidDlg.h"
 
 #include "app/DesktopText.h"
-#include "app/DialogUnits.h"
+#include "app/DialogControls.h"
 #include "item/BidDialog.h"
 #include "item/BidEntryCheck.h"
 
@@ -17,20 +17,6 @@ namespace {
 constexpr int MIN_LEAD_SECONDS = 1;
 constexpr int MAX_LEAD_SECONDS = 600;
 
-QLabel* AddLabel(QWidget* dialog, const QString& text, QRect where) {
-    auto* label = new QLabel(text, dialog);
-    label->setGeometry(where);
-    return label;
-}
-
-QLineEdit* AddField(QWidget* dialog, const char* name, QRect where) {
-    auto* field = new QLineEdit(dialog);
-    field->setObjectName(QLatin1String(name));
-    field->setGeometry(where);
-    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return field;
-}
-
 } // namespace
 
 KeloScheduleBidDlg::KeloScheduleBidDlg(QWidget* owner) : QDialog(owner) {
@@ -40,28 +26,25 @@ KeloScheduleBidDlg::KeloScheduleBidDlg(QWidget* owner) : QDialog(owner) {
     setFont(DialogFont());
     setFixedSize(DialogUnitsX(261), DialogUnitsY(116));
 
-    title_ = AddLabel(this, QString(), DialogRect(7, 6, 247, 10));
+    title_ = Text(this, QString(), 7, 6, 247, 10, Qt::AlignLeft | Qt::AlignVCenter);
     title_->setObjectName(QStringLiteral("scheduleTitle"));
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(DialogRect(7, 18, 247, 2));
+    Rule(this, 7, 18, 247);
 
-    AddLabel(this, QStringLiteral("最高入札額"), DialogRect(7, 27, 56, 10));
-    amount_ = AddField(this, "scheduleAmount", DialogRect(66, 25, 70, 12));
-    AddLabel(this, QStringLiteral("個数"), DialogRect(148, 27, 40, 10));
-    quantity_ = AddField(this, "scheduleQuantity", DialogRect(194, 25, 40, 12));
+    Text(this, QStringLiteral("最高入札額"), 7, 27, 56, 10, Qt::AlignLeft | Qt::AlignVCenter);
+    amount_ = Edit(this, "scheduleAmount", 66, 25, 70, 12, Qt::AlignRight);
+    Text(this, QStringLiteral("個数"), 148, 27, 40, 10, Qt::AlignLeft | Qt::AlignVCenter);
+    quantity_ = Edit(this, "scheduleQuantity", 194, 25, 40, 12, Qt::AlignRight);
 
-    AddLabel(this, QStringLiteral("何秒前に入札"), DialogRect(7, 43, 56, 10));
-    lead_ = AddField(this, "scheduleLead", DialogRect(66, 41, 40, 12));
-    AddLabel(this, QStringLiteral("秒前 (%1～%2)").arg(MIN_LEAD_SECONDS).arg(MAX_LEAD_SECONDS),
-             DialogRect(110, 43, 80, 10));
+    Text(this, QStringLiteral("何秒前に入札"), 7, 43, 56, 10, Qt::AlignLeft | Qt::AlignVCenter);
+    lead_ = Edit(this, "scheduleLead", 66, 41, 40, 12, Qt::AlignRight);
+    Text(this, QStringLiteral("秒前 (%1～%2)").arg(MIN_LEAD_SECONDS).arg(MAX_LEAD_SECONDS), 110, 43, 80, 10,
+         Qt::AlignLeft | Qt::AlignVCenter);
 
-    AddLabel(this, QStringLiteral("終了日時"), DialogRect(7, 59, 56, 10));
-    end_ = AddLabel(this, QString(), DialogRect(66, 59, 120, 10));
+    Text(this, QStringLiteral("終了日時"), 7, 59, 56, 10, Qt::AlignLeft | Qt::AlignVCenter);
+    end_ = Text(this, QString(), 66, 59, 120, 10, Qt::AlignLeft | Qt::AlignVCenter);
     end_->setObjectName(QStringLiteral("scheduleEnd"));
 
-    refusal_ = AddLabel(this, QString(), DialogRect(7, 72, 247, 18));
+    refusal_ = Text(this, QString(), 7, 72, 247, 18, Qt::AlignLeft | Qt::AlignVCenter);
     refusal_->setObjectName(QStringLiteral("scheduleRefusal"));
     refusal_->setWordWrap(true);
     refusal_->setStyleSheet(QStringLiteral("color: #c00000;"));
