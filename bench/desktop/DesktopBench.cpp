@@ -6,8 +6,8 @@
 // after the favourites changed. Runs on the offscreen platform unless
 // another is chosen.
 
-#include "app/Artwork.h"
-#include "app/DesktopText.h"
+#include "base/Artwork.h"
+#include "base/DesktopText.h"
 #include "collections/CategoryTree.h"
 #include "collections/KeloCategoryView.h"
 #include "listing/KeloDataView.h"

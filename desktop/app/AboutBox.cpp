@@ -1,7 +1,7 @@
 #include "app/AboutBox.h"
 
-#include "app/Artwork.h"
-#include "app/DialogUnits.h"
+#include "base/Artwork.h"
+#include "base/DialogUnits.h"
 
 #include <QLabel>
 #include <QPushButton>

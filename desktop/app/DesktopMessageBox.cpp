@@ -1,6 +1,6 @@
 #include "app/DesktopMessageBox.h"
 
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 
 #include <QMessageBox>
 

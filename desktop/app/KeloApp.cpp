@@ -1,6 +1,6 @@
 #include "app/KeloApp.h"
 
-#include "app/Artwork.h"
+#include "base/Artwork.h"
 #include "app/KeloMainFrame.h"
 #include "item/KeloHtmlView.h"
 

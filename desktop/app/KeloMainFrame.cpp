@@ -1,10 +1,10 @@
 #include "app/KeloMainFrame.h"
 
 #include "app/AboutBox.h"
-#include "app/Artwork.h"
+#include "base/Artwork.h"
 #include "app/CommandIds.h"
 #include "app/DesktopFetchWait.h"
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "app/KeloCommands.h"
 #include "app/KeloRightPaneFrame.h"
 #include "app/ScheduledBidRunner.h"

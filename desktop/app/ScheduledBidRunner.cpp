@@ -1,6 +1,6 @@
 #include "app/ScheduledBidRunner.h"
 
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
 #include "base/SettingsStore.h"

@@ -1,7 +1,7 @@
 #include "collections/KeloAddFavoritesDlg.h"
 
-#include "app/DesktopText.h"
-#include "app/DialogUnits.h"
+#include "base/DesktopText.h"
+#include "base/DialogUnits.h"
 
 #include <QCheckBox>
 #include <QLabel>

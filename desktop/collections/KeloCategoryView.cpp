@@ -1,7 +1,7 @@
 #include "collections/KeloCategoryView.h"
 
-#include "app/Artwork.h"
-#include "app/DesktopText.h"
+#include "base/Artwork.h"
+#include "base/DesktopText.h"
 
 #include <QHeaderView>
 #include <QMenu>

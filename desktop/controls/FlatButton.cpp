@@ -1,6 +1,6 @@
 #include "controls/FlatButton.h"
 
-#include "app/Artwork.h"
+#include "base/Artwork.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "controls/KeloView.h"
 
-#include "app/DesktopText.h"
-#include "app/DialogUnits.h"
+#include "base/DesktopText.h"
+#include "base/DialogUnits.h"
 #include "controls/FlatButton.h"
 #include "controls/SummaryField.h"
 

@@ -1,9 +1,9 @@
 #include "item/BattleListModel.h"
 
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "listing/ColumnHeading.h"
 #include "listing/ListCtrlSort.h"
-#include "listing/TimeLeftColours.h"
+#include "base/TimeLeftColours.h"
 #include "net/SiteClock.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "item/KeloBattleWnd.h"
 
-#include "app/DesktopText.h"
-#include "app/DialogUnits.h"
+#include "base/DesktopText.h"
+#include "base/DialogUnits.h"
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
 #include "base/SettingsStore.h"

@@ -1,7 +1,7 @@
 #include "item/KeloBidDlg.h"
 
-#include "app/DesktopText.h"
-#include "app/DialogControls.h"
+#include "base/DesktopText.h"
+#include "base/DialogControls.h"
 #include "item/BidEntryCheck.h"
 #include "item/TextLimit.h"
 

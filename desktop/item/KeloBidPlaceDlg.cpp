@@ -1,7 +1,7 @@
 #include "item/KeloBidPlaceDlg.h"
 
-#include "app/DesktopText.h"
-#include "app/DialogUnits.h"
+#include "base/DesktopText.h"
+#include "base/DialogUnits.h"
 #include "item/BidEntryCheck.h"
 
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "item/KeloHtmlView.h"
 
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "base/SettingsTable.h"
 #include "item/CookieBridge.h"
 #include "net/WorkingFiles.h"

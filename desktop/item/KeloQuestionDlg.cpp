@@ -1,7 +1,7 @@
 #include "item/KeloQuestionDlg.h"
 
-#include "app/DesktopText.h"
-#include "app/DialogUnits.h"
+#include "base/DesktopText.h"
+#include "base/DialogUnits.h"
 #include "item/TextLimit.h"
 
 #include <QLabel>

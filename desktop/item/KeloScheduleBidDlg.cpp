@@ -1,7 +1,7 @@
 #include "item/KeloScheduleBidDlg.h"
 
-#include "app/DesktopText.h"
-#include "app/DialogControls.h"
+#include "base/DesktopText.h"
+#include "base/DialogControls.h"
 #include "item/BidDialog.h"
 #include "item/BidEntryCheck.h"
 

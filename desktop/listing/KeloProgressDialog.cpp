@@ -1,7 +1,7 @@
 #include "listing/KeloProgressDialog.h"
 
-#include "app/DesktopText.h"
-#include "app/DialogUnits.h"
+#include "base/DesktopText.h"
+#include "base/DialogUnits.h"
 
 #include <QCoreApplication>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "listing/ResultListModel.h"
 
-#include "app/Artwork.h"
-#include "app/DesktopText.h"
-#include "listing/TimeLeftColours.h"
+#include "base/Artwork.h"
+#include "base/DesktopText.h"
+#include "base/TimeLeftColours.h"
 
 #include <QBrush>
 

@@ -1,6 +1,6 @@
 #include "options/KeloAddBlackDlg.h"
 
-#include "app/DialogUnits.h"
+#include "base/DialogUnits.h"
 
 #include <QLineEdit>
 #include <QPushButton>

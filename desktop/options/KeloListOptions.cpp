@@ -1,6 +1,6 @@
 #include "options/KeloListOptions.h"
 
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "base/SettingsTable.h"
 #include "collections/Blacklist.h"
 #include "options/KeloAddBlackDlg.h"

@@ -1,6 +1,6 @@
 #include "options/KeloNetOptions.h"
 
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "base/SettingsTable.h"
 #include "options/IpAddressEdit.h"
 #include "options/OptionsPage.h"

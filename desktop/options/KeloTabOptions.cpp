@@ -1,7 +1,7 @@
 #include "options/KeloTabOptions.h"
 
-#include "app/DesktopText.h"
-#include "app/DialogUnits.h"
+#include "base/DesktopText.h"
+#include "base/DialogUnits.h"
 #include "base/SettingsStore.h"
 #include "collections/Blacklist.h"
 #include "options/KeloListOptions.h"

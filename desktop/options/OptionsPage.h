@@ -1,8 +1,8 @@
 #pragma once
 // Building blocks of the options pages beyond those of every dialog
-// (app/DialogControls.h).
+// (base/DialogControls.h).
 
-#include "app/DialogControls.h"
+#include "base/DialogControls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

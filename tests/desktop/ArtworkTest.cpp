@@ -3,7 +3,7 @@
 // picture and clear of the button's edge. A sheet of them all goes to the
 // screenshot folder for people to look at.
 
-#include "app/Artwork.h"
+#include "base/Artwork.h"
 
 #include "DesktopWorld.h"
 

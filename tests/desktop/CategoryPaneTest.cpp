@@ -6,7 +6,7 @@
 #include "PopupMenuProbe.h"
 #include "TestSupport.h"
 
-#include "app/Artwork.h"
+#include "base/Artwork.h"
 #include "collections/CategoryLists.h"
 #include "collections/CategoryTree.h"
 #include "collections/KeloCategoryView.h"

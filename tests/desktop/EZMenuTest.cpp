@@ -4,7 +4,7 @@
 
 #include "controls/EZMenu.h"
 
-#include "app/Artwork.h"
+#include "base/Artwork.h"
 
 #include "DesktopWorld.h"
 

@@ -5,7 +5,7 @@
 #include "DesktopWorld.h"
 #include "NextModal.h"
 
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "collections/KeloAddFavoritesDlg.h"
 #include "item/KeloBattleWnd.h"
 #include "item/KeloBidDlg.h"

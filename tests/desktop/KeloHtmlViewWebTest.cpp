@@ -3,7 +3,7 @@
 
 #include "DesktopWorld.h"
 
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "base/SettingsTable.h"
 #include "item/KeloHtmlView.h"
 #include "net/PageFetch.h"

@@ -8,7 +8,7 @@
 
 #include "app/AboutBox.h"
 #include "app/CommandIds.h"
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "app/KeloCommands.h"
 #include "app/KeloMainFrame.h"
 #include "base/MemorySettingsStore.h"

@@ -7,7 +7,7 @@
 #include "listing/QuietPorts.h"
 
 #include "app/CommandIds.h"
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "app/KeloCommands.h"
 #include "app/KeloMainFrame.h"
 #include "app/KeloRightPaneFrame.h"

@@ -5,7 +5,7 @@
 #include "controls/FlatButton.h"
 #include "controls/KeloView.h"
 
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 
 #include "DesktopWorld.h"
 #include "PointerGestures.h"

@@ -6,7 +6,7 @@
 #include "DesktopWorld.h"
 #include "NextModal.h"
 
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "base/MemorySettingsStore.h"
 #include "base/SettingsTable.h"
 #include "collections/Blacklist.h"

@@ -6,7 +6,7 @@
 #include "PointerGestures.h"
 #include "PopupMenuProbe.h"
 
-#include "app/Artwork.h"
+#include "base/Artwork.h"
 #include "listing/KeloDataView.h"
 #include "listing/ResultListModel.h"
 #include "net/Unicode.h"

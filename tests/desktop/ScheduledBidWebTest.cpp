@@ -7,7 +7,7 @@
 #include "NextModal.h"
 
 #include "app/CommandIds.h"
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 #include "app/KeloCommands.h"
 #include "app/KeloMainFrame.h"
 #include "app/ScheduledBidRunner.h"

@@ -3,7 +3,7 @@
 // dialog units like the templates they follow: a control is created at its
 // place, and the order of creation is the tab order.
 
-#include "app/DialogUnits.h"
+#include "base/DialogUnits.h"
 
 #include <QFrame>
 #include <QLabel>

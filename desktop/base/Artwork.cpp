@@ -1,4 +1,4 @@
-#include "app/Artwork.h"
+#include "base/Artwork.h"
 
 #include <QFile>
 #include <QGuiApplication>

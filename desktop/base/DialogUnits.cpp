@@ -1,4 +1,4 @@
-#include "app/DialogUnits.h"
+#include "base/DialogUnits.h"
 
 #include <QFontMetrics>
 

@@ -1,4 +1,4 @@
-#include "app/DesktopText.h"
+#include "base/DesktopText.h"
 
 #include "net/Unicode.h"
 

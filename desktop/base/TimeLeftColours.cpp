@@ -1,4 +1,4 @@
-#include "listing/TimeLeftColours.h"
+#include "base/TimeLeftColours.h"
 
 namespace kelo::desktop {
 
