@@ -54,6 +54,9 @@ private:
     MessageBoxPort& previous_;
 };
 
+// How often the member's lists are read again while the window is open.
+constexpr long long MEMBER_LISTS_EVERY_MS = 5 * 60 * 1000;
+
 // Narrow enough that the time left, the column that matters here, stays in
 // the window's first 240 pixels; the title takes what a wider window adds.
 constexpr int COLUMN_WIDTHS[BATTLE_COLUMN_COUNT] = {66, 54, 24, 40, 50, 64};
@@ -181,10 +184,19 @@ void KeloBattleWnd::LoadMemberLists() {
         if (!failure.isEmpty())
             statusBar()->showMessage(failure);
     }
+    listsLoadedMs_ = model_->NowMs();
 }
 
 void KeloBattleWnd::Tick() {
     model_->Tick();
+    // Items the member watched or bid on elsewhere meanwhile join the list;
+    // in a tick of their own, so that no tick waits on more than the lists.
+    const bool listsDue = sources_.loadMyAuctionList && listsLoadedMs_ >= 0 &&
+                          model_->NowMs() - listsLoadedMs_ >= MEMBER_LISTS_EVERY_MS;
+    if (listsDue && !NetworkOperation::Busy()) {
+        LoadMemberLists();
+        return;
+    }
     RefreshOneDueRow();
 }
 

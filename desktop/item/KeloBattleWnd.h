@@ -52,7 +52,7 @@ public:
     void AddItem(const QString& url, const QString& title);
     // The member's running watch list and bidding list, merged by URL; a
     // failure is told in the status bar. While another exchange with the site
-    // runs, a second later.
+    // runs, a second later. Read again every 5 minutes while the window is open.
     void LoadMemberLists();
     // Shows each item's scheduled bid; an item with a bid still to be sent
     // gets a row of its own when it has none.
@@ -82,6 +82,7 @@ private:
     BattleListModel* model_;
     QTreeView* list_;
     QTimer* timer_;
+    long long listsLoadedMs_ = -1; // site clock; -1 before the first load
 };
 
 } // namespace kelo::desktop

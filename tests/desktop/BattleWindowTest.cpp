@@ -159,8 +159,9 @@ void BattleWindowTest::TickRedrawsOnlyWhatTheSecondChanged() {
 
 void BattleWindowTest::MemberListsAndAddedItemsMergeByUrl() {
     std::vector<int> asked;
+    long long now = T0;
     BattleSources sources;
-    sources.nowMs = [] { return T0; };
+    sources.nowMs = [&now] { return now; };
     bool biddingFails = false;
     sources.loadMyAuctionList = [&asked, &biddingFails](int list, QString& failure) {
         asked.push_back(list);
@@ -203,6 +204,16 @@ void BattleWindowTest::MemberListsAndAddedItemsMergeByUrl() {
     window->LoadMemberLists();
     QCOMPARE(window->Model()->rowCount(), 4);
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("読み込みに失敗しました"));
+
+    // The lists are read again five minutes after the last load, by a tick.
+    biddingFails = false;
+    asked.clear();
+    now = T0 + 4 * MINUTE;
+    window->Tick();
+    QVERIFY(asked.empty());
+    now = T0 + 5 * MINUTE;
+    window->Tick();
+    QCOMPARE(asked, (std::vector<int>{kelo::MY_AUCTION_WATCH_RUNNING, kelo::MY_AUCTION_BIDDING}));
     window->close();
     QTRY_VERIFY(window.isNull());
 }
