@@ -91,8 +91,13 @@ public:
         bool confirmed = dialog_.ShowBidPlace(BidPlaceMode::Confirm, ConfirmMessage(), unused);
         while (confirmed) {
             std::string answer;
-            if (!Fetch(BidRequest(), answer, "htmlﾌｧｲﾙの取得に失敗しました(090002)"))
+            if (!Fetch(BidRequest(), answer, "htmlﾌｧｲﾙの取得に失敗しました(090002)")) {
+                // Stopped on its way, the bid may still have reached the site.
+                if (FetchWasCancelled())
+                    ShowMessageBox("入札の送信を中止しました。入札がｻｲﾄに届いたかどうかは入札履歴で確かめて下さい。",
+                                   MessageIcon::Exclamation, MessageButtons::Ok);
                 return 0;
+            }
             WriteDumpFile(DUMP_GETDATA2, answer);
             if (FindMarker(answer, REBID_HEADING, 0) >= 0) {
                 confirmed = AskRebid(answer);

@@ -485,10 +485,10 @@ ScheduledBid ScheduledBids::Fire(const std::string& url, std::string_view passwo
                       std::to_string(bid.maxAmount);
     } else {
         bid.state = ScheduledBidState::Failed;
-        if (!messages.empty())
-            bid.outcome = messages;
-        else if (FetchWasCancelled() && SiteNowMs() >= bid.endMs)
+        if (FetchWasCancelled() && SiteNowMs() >= bid.endMs)
             bid.outcome = "the site did not answer before the auction ended";
+        else if (!messages.empty())
+            bid.outcome = messages;
         else if (FetchWasCancelled())
             bid.outcome = "stopped by the user";
         else

@@ -3,6 +3,7 @@
 // files, every failure, the encoding of the values and the checked amounts.
 
 #include "ItemFakes.h"
+#include "RecordingFetchWait.h"
 #include "base/NetworkOperation.h"
 #include "item/BidEntryCheck.h"
 #include "item/BidExchange.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 
 namespace kelo {
@@ -228,6 +230,30 @@ TEST_F(BidExchangeTest, FetchFailuresEndTheExchange) {
         EXPECT_EQ(h.messages.shown[0].text, c.message);
         EXPECT_EQ(h.messages.shown[0].buttons, MessageButtons::AbortRetryIgnore);
     }
+}
+
+// The user stops the bid itself on its way: the site may have taken it, so
+// the user is told to look, not left to believe nothing was sent.
+TEST_F(BidExchangeTest, StoppingTheBidOnItsWayWarnsThatItMayHaveArrived) {
+    using namespace std::chrono_literals;
+    std::atomic<bool> arrived{false};
+    h.server.SetResponder(HOST, "/jp/config/placebid", [&arrived](const test::PageServer::Request&) {
+        arrived = true;
+        std::this_thread::sleep_for(1500ms);
+        return test::PageServer::Reply{200, test::SjisToEucJp(HIGHEST_PAGE), {}};
+    });
+    test::RecordingFetchWait wait;
+    wait.onCall = [&](int) {
+        if (arrived)
+            wait.Cancel();
+    };
+    dialog.answers = {{true, ""}};
+    EXPECT_EQ(Bid(), 0);
+    EXPECT_EQ(BidTargets().size(), 1u);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].text,
+              "入札の送信を中止しました。入札がｻｲﾄに届いたかどうかは入札履歴で確かめて下さい。");
+    EXPECT_EQ(h.messages.shown[0].buttons, MessageButtons::Ok);
 }
 
 TEST_F(BidExchangeTest, ValuesArriveAsTyped) {
