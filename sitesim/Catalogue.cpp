@@ -259,6 +259,8 @@ void Catalogue::SeedMemberLists()
             item.highBidder = member;
             item.highBidderMax = amount;
             item.history.push_back({member, amount, item.endTime - 600});
+            // Won outright: the seller's reserve, if any, was reached.
+            item.reservePrice = std::min(item.reservePrice, amount);
             bidOn_.push_back(index);
             ++won;
         } else if (!isEnded && running < 8) {

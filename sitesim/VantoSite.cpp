@@ -177,7 +177,8 @@ Page VantoSite::MyStatusList(const SiteRequest& request, const std::string& memb
         case MyList::WatchRunning: wanted = !ended; break;
         case MyList::WatchEnded: wanted = ended; break;
         case MyList::Bidding: wanted = !ended; break;
-        case MyList::Won: wanted = ended && item.highBidder == member; break;
+        // Leading at the end wins only when the seller's reserve was reached.
+        case MyList::Won: wanted = ended && item.highBidder == member && item.ReserveMet(); break;
         }
         if (wanted)
             rows.push_back(&item);
