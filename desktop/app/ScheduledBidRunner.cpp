@@ -5,6 +5,7 @@
 #include "base/NetworkOperation.h"
 #include "base/SettingsStore.h"
 #include "base/SettingsTable.h"
+#include "item/BattleListModel.h"
 #include "item/KeloScheduleBidDlg.h"
 #include "net/FetchWait.h"
 #include "net/SiteClock.h"
@@ -277,15 +278,13 @@ void ScheduledBidRunner::ReadOutcomes() {
         }
         outcomeAt_.erase(url);
         outcomeReadings_.erase(url);
+        if (state.outcome != AuctionOutcome::Won && state.outcome != AuctionOutcome::Lost)
+            return;
+        const bool won = state.outcome == AuctionOutcome::Won;
         const ScheduledBid* bid = store_.Find(url);
         const QString title = bid ? FromSjis(bid->title) : FromSjis(url);
-        if (state.outcome == AuctionOutcome::Won) {
-            const QString text = QStringLiteral("落札しました「%1」 %2円").arg(title, FromSjis(state.price));
-            emit outcomeKnown(FromSjis(url), true, text);
-        } else if (state.outcome == AuctionOutcome::Lost) {
-            const QString text = QStringLiteral("落札できませんでした「%1」").arg(title);
-            emit outcomeKnown(FromSjis(url), false, text);
-        }
+        emit outcomeKnown(FromSjis(url), won,
+                          BattleNoticeText(won ? BattleNotice::Won : BattleNotice::Lost, title, FromSjis(state.price)));
         return;
     }
 }

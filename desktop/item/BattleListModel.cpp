@@ -99,6 +99,16 @@ BattleNotice ApplyReading(BattleRow& row, const ItemPageState& state) {
     return BattleNotice::None;
 }
 
+QString BattleNoticeText(BattleNotice kind, const QString& title, const QString& price) {
+    switch (kind) {
+    case BattleNotice::None: return {};
+    case BattleNotice::Outbid: return QStringLiteral("高値を更新されました「%1」 現在 %2円").arg(title, price);
+    case BattleNotice::Won: return QStringLiteral("落札しました「%1」 %2円").arg(title, price);
+    case BattleNotice::Lost: return QStringLiteral("落札できませんでした「%1」").arg(title);
+    }
+    return {};
+}
+
 QString BattleTimeLeftText(long long nowMs, long long endMs) {
     if (endMs == BATTLE_END_UNKNOWN)
         return {};

@@ -54,6 +54,8 @@ enum class BattleNotice { None, Outbid, Won, Lost };
 // should hear of: overtaken while leading, or the auction won or lost (each
 // once, as the row then is over and read no more).
 BattleNotice ApplyReading(BattleRow& row, const ItemPageState& state);
+// What the user is told of a notice about an item; empty for None.
+QString BattleNoticeText(BattleNotice kind, const QString& title, const QString& price);
 
 // When a row is next read from its item page: at once when it never was,
 // 60 seconds after the last reading, or every 10 seconds once the last

@@ -247,17 +247,11 @@ void KeloBattleWnd::RefreshOneDueRow() {
 }
 
 void KeloBattleWnd::Tell(const BattleRow& row, BattleNotice kind) {
-    QString text;
-    switch (kind) {
-    case BattleNotice::None: return;
-    case BattleNotice::Outbid:
-        if (sources_.outbidNotice && !sources_.outbidNotice())
-            return;
-        text = QStringLiteral("高値を更新されました「%1」 現在 %2円").arg(row.title, row.price);
-        break;
-    case BattleNotice::Won: text = QStringLiteral("落札しました「%1」 %2円").arg(row.title, row.price); break;
-    case BattleNotice::Lost: text = QStringLiteral("落札できませんでした「%1」").arg(row.title); break;
-    }
+    if (kind == BattleNotice::None)
+        return;
+    if (kind == BattleNotice::Outbid && sources_.outbidNotice && !sources_.outbidNotice())
+        return;
+    const QString text = BattleNoticeText(kind, row.title, row.price);
     statusBar()->showMessage(text);
     emit notice(row.url, kind, text);
 }
