@@ -162,6 +162,7 @@ void KeloBattleWnd::resizeEvent(QResizeEvent* event) {
 }
 
 void KeloBattleWnd::AddItem(const QString& url, const QString& title) {
+    removed_.remove(url);
     BattleRow row;
     row.url = url;
     row.title = title;
@@ -180,7 +181,8 @@ void KeloBattleWnd::LoadMemberLists() {
     for (int list : {MY_AUCTION_WATCH_RUNNING, MY_AUCTION_BIDDING}) {
         QString failure;
         for (const BattleRow& row : sources_.loadMyAuctionList(list, failure))
-            model_->AddRow(row);
+            if (!removed_.contains(row.url))
+                model_->AddRow(row);
         if (!failure.isEmpty())
             statusBar()->showMessage(failure);
     }
@@ -333,8 +335,11 @@ void KeloBattleWnd::ShowRowMenu(const QPoint& position) {
         emit itemActivated(row.url, row.title);
     else if (chosen == schedule)
         emit scheduleRequested(row.url, row.title);
-    else if (chosen == remove)
+    else if (chosen == remove) {
+        // Not brought back by the next reading of the member's lists.
+        removed_.insert(row.url);
         model_->RemoveRow(current);
+    }
 }
 
 } // namespace kelo::desktop

@@ -11,6 +11,8 @@
 #include "item/ScheduledBids.h"
 
 #include <QMainWindow>
+#include <QSet>
+#include <QString>
 
 #include <functional>
 #include <vector>
@@ -48,7 +50,7 @@ public:
     BattleListModel* Model() const { return model_; }
 
     // Adds an item from the result list, tree or button bar; an item listed
-    // already stays one row.
+    // already stays one row. One the user took off the list comes back only so.
     void AddItem(const QString& url, const QString& title);
     // The member's running watch list and bidding list, merged by URL; a
     // failure is told in the status bar. While another exchange with the site
@@ -83,6 +85,7 @@ private:
     QTreeView* list_;
     QTimer* timer_;
     long long listsLoadedMs_ = -1; // site clock; -1 before the first load
+    QSet<QString> removed_;        // rows the user took off, until added again
 };
 
 } // namespace kelo::desktop

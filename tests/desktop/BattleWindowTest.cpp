@@ -331,6 +331,11 @@ void BattleWindowTest::DoubleClickShowsTheItem() {
 void BattleWindowTest::RowMenuShowsSchedulesAndRemoves() {
     BattleSources sources;
     sources.nowMs = [] { return T0; };
+    sources.loadMyAuctionList = [](int list, QString&) {
+        return list == kelo::MY_AUCTION_WATCH_RUNNING
+                   ? std::vector<BattleRow>{Row("https://page.vanto.test/item/a1", "懐中時計")}
+                   : std::vector<BattleRow>{};
+    };
     QPointer<KeloBattleWnd> window = KeloBattleWnd::Open(sources);
     window->AddItem(QStringLiteral("https://page.vanto.test/item/a1"), QStringLiteral("懐中時計"));
     window->AddItem(QStringLiteral("https://page.vanto.test/item/b2"), QStringLiteral("万年筆"));
@@ -356,6 +361,12 @@ void BattleWindowTest::RowMenuShowsSchedulesAndRemoves() {
     QVERIFY(choose(0, QStringLiteral("一覧から削除")).shown);
     QCOMPARE(window->Model()->rowCount(), 1);
     QCOMPARE(Cell(*window, 0, BATTLE_COLUMN_TITLE), QStringLiteral("万年筆"));
+    // The member's lists do not bring a removed row back; adding it does.
+    window->LoadMemberLists();
+    QCOMPARE(window->Model()->rowCount(), 1);
+    window->AddItem(QStringLiteral("https://page.vanto.test/item/a1"), QStringLiteral("懐中時計"));
+    QCOMPARE(window->Model()->rowCount(), 2);
+    window->Model()->RemoveRow(1);
 
     // An ended row offers no scheduled bid.
     BattleRow over = window->Model()->Row(0);
