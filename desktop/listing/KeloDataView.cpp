@@ -6,15 +6,20 @@
 #include "listing/ResultListModel.h"
 
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelo::desktop {
 namespace {
 
 constexpr int COLUMN_WIDTHS[RESULT_COLUMN_COUNT] = {20, 340, 60, 60, 60, 0, 20, 20, 20, 20, 20};
 constexpr int ROW_HEIGHT = 18;
+// The cell's margins on both sides and the grid line.
+constexpr int PRICE_CELL_PADDING = 10;
 
 } // namespace
 
@@ -53,6 +58,11 @@ KeloDataView::KeloDataView(QWidget* parent)
     header->setSectionResizeMode(QHeaderView::Interactive);
     for (int column = 0; column < RESULT_COLUMN_COUNT; ++column)
         list_->setColumnWidth(column, COLUMN_WIDTHS[column]);
+    // 60 pixels held a seven-digit price in the small system face the widths
+    // were set for; with a wider face the price column grows until one fits
+    // whole, since a price cut short reads as another price.
+    const int widestPrice = list_->fontMetrics().horizontalAdvance(QStringLiteral("9,999,999")) + PRICE_CELL_PADDING;
+    list_->setColumnWidth(RESULT_COLUMN_PRICE, std::max(COLUMN_WIDTHS[RESULT_COLUMN_PRICE], widestPrice));
     list_->setColumnHidden(RESULT_COLUMN_URL, true);
 
     connect(header, &QHeaderView::sectionClicked, this, &KeloDataView::OnColumnClick);

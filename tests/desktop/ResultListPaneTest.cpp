@@ -219,6 +219,10 @@ void ResultListPaneTest::columnThreeTakesTheLoadersHeading() {
     QCOMPARE(heading(), QStringLiteral("入札回数"));
     QCOMPARE(pane.ListControl()->columnWidth(RESULT_COLUMN_BIDS), 60);
     QCOMPARE(cellAlignment(), Qt::AlignRight);
+
+    // A seven-digit price shows whole in the face the list is drawn with.
+    QVERIFY(pane.ListControl()->columnWidth(RESULT_COLUMN_PRICE) >=
+            pane.ListControl()->fontMetrics().horizontalAdvance(QStringLiteral("1,844,000")) + 6);
 }
 
 void ResultListPaneTest::rowsAreColouredByTimeLeftAndShowTheirFlagsPictures() {
