@@ -25,11 +25,19 @@ constexpr CommandShape COMMANDS[] = {
     {"favorites", 0, 0, {}},
     {"favorites add", 1, 2, {"watch"}},
     {"favorites delete", 1, 1, {}},
+    {"favorites check", 0, 0, {}},
+    {"favorites import", 0, 0, {}},
+    {"favorites export", 1, 1, {}},
     {"history", 0, 0, {}},
     {"tree", 0, 0, {}},
     {"snipe", 2, 2, {"quantity", "lead", "password"}},
     {"battle", 0, 0, {"watch"}},
 };
+
+// The favourites' check, import and export, beside add and delete.
+bool IsFavoritesTrackerCommand(std::string_view word) {
+    return word == "check" || word == "import" || word == "export";
+}
 
 // battle's --watch takes the seconds between rounds; favorites add's is a switch.
 bool WatchTakesValue(std::string_view command) { return command == "battle"; }
@@ -101,7 +109,8 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
 
     std::size_t used = 1;
     line.command = words[0];
-    if (line.command == "favorites" && words.size() > 1 && (words[1] == "add" || words[1] == "delete")) {
+    if (line.command == "favorites" && words.size() > 1 &&
+        (words[1] == "add" || words[1] == "delete" || IsFavoritesTrackerCommand(words[1]))) {
         line.command += " " + words[1];
         used = 2;
     }
@@ -182,6 +191,15 @@ const char* CommandLine::Usage() {
            "  kelo-cli favorites add URL [NAME] [--watch]\n"
            "                                   --watch also puts it on the site's watch list\n"
            "  kelo-cli favorites delete NAME\n"
+           "  kelo-cli favorites check         reads every favourite's item page: name, URL,\n"
+           "                                   price, bids, end, time left and state (running,\n"
+           "                                   ended, won, lost, gone, failed); the values are\n"
+           "                                   kept for the desktop application's list\n"
+           "  kelo-cli favorites import        the running watch list's items that are no\n"
+           "                                   favourites yet become favourites: name and URL\n"
+           "                                   of each one added (needs a signed-in session)\n"
+           "  kelo-cli favorites export FILE   the favourites with their values as CSV (UTF-8\n"
+           "                                   with BOM), or as a page when FILE ends in .html\n"
            "  kelo-cli history                 title and URL, oldest first\n"
            "  kelo-cli tree                    the category tree\n"
            "\n"

@@ -5,6 +5,9 @@
 #include "TerminalOutput.h"
 
 #include "app/SignIn.h"
+#include "collections/FavoritesCheck.h"
+#include "collections/FavoritesExport.h"
+#include "listing/WatchListImport.h"
 #include "base/NetworkOperation.h"
 #include "base/SettingsTable.h"
 #include "item/BidDialog.h"
@@ -61,6 +64,12 @@ int KeloCli::Run(const CommandLine& line) {
         return AddFavorite(line);
     if (command == "favorites delete")
         return DeleteFavorite(line);
+    if (command == "favorites check")
+        return CheckFavorites();
+    if (command == "favorites import")
+        return ImportFavorites();
+    if (command == "favorites export")
+        return ExportFavorites(line);
     if (command == "history")
         return ListHistory();
     if (command == "tree")
@@ -451,6 +460,48 @@ int KeloCli::AddFavorite(const CommandLine& line) {
 int KeloCli::DeleteFavorite(const CommandLine& line) {
     if (!commands_.GetFavorites().DeleteFavorite(Utf8ToSjis(line.operands[0]))) {
         TerminalOutput::Error("kelo-cli: no favourite named " + line.operands[0] + "\n");
+        return EXIT_FAILED;
+    }
+    return Status(true);
+}
+
+int KeloCli::CheckFavorites() {
+    Favorites& favorites = commands_.GetFavorites();
+    FavoritesCheck check(favorites);
+    check.BeginAll();
+    ClearInterrupt();
+    for (;;) {
+        const FavoriteStep step = check.ReadNext();
+        if (step == FavoriteStep::Done || step == FavoriteStep::Cancelled)
+            break;
+        const std::string url = favorites.ReadFavoriteUrl(check.LastName());
+        if (step != FavoriteStep::Read) {
+            TerminalOutput::Error("kelo-cli: " + SjisToUtf8(check.LastName()) + ": the item page could not be read\n");
+            TerminalOutput::Record({check.LastName(), url, "", "", "", "", "failed"});
+            continue;
+        }
+        const FavoriteValues& values = check.LastValues();
+        TerminalOutput::Record({check.LastName(), values.url, values.price, values.bids, FormatLocalTime(values.endMs),
+                                FavoriteTimeLeft(values, SiteNowMs()), FavoriteStateName(values.state)});
+    }
+    if (!check.Saved())
+        TerminalOutput::Error("kelo-cli: " + FavoriteValuesStore::ValuesPath() + " could not be written\n");
+    return Status(check.FailedCount() == 0 && check.Saved() && check.Position() == check.Total());
+}
+
+int KeloCli::ImportFavorites() {
+    std::vector<std::string> added;
+    if (ImportWatchList(commands_.GetFavorites(), added) != 1)
+        return EXIT_FAILED;
+    for (const std::string& name : added)
+        TerminalOutput::Record({name, commands_.GetFavorites().ReadFavoriteUrl(name)});
+    return Status(true);
+}
+
+int KeloCli::ExportFavorites(const CommandLine& line) {
+    // A path is the file system's bytes, as the terminal gave them.
+    if (!kelo::ExportFavorites(line.operands[0], commands_.GetFavorites())) {
+        TerminalOutput::Error("kelo-cli: " + line.operands[0] + " could not be written\n");
         return EXIT_FAILED;
     }
     return Status(true);

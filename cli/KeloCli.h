@@ -43,6 +43,9 @@ private:
     int ListFavorites();
     int AddFavorite(const CommandLine& line);
     int DeleteFavorite(const CommandLine& line);
+    int CheckFavorites();
+    int ImportFavorites();
+    int ExportFavorites(const CommandLine& line);
     int ListHistory();
     int PrintTree();
 

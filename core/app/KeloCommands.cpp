@@ -7,11 +7,13 @@
 #include "item/ButtonBar.h"
 #include "item/ItemCommands.h"
 #include "item/ItemSummary.h"
+#include "listing/FavoritesListing.h"
 #include "listing/ListingLoader.h"
 #include "listing/MyAuctionLoader.h"
 #include "listing/ResultList.h"
 #include "listing/SecondaryListLoader.h"
 #include "net/JString.h"
+#include "net/SiteClock.h"
 #include "net/SiteRequests.h"
 
 namespace kelo {
@@ -155,6 +157,10 @@ void KeloCommands::OnTreeDblClk(TreeNodeId id) {
     const TreeNode node = *found;
     tree_.Select(id);
     switch (node.kind) {
+    case TreeNodeKind::FavoritesRoot:
+        // The pane still opens or closes the node.
+        ShowFavoritesListing();
+        break;
     case TreeNodeKind::MyAuctionList:
         LoadMyAuctionList(static_cast<int>(node.index));
         break;
@@ -179,6 +185,12 @@ void KeloCommands::OnTreeDblClk(TreeNodeId id) {
     default:
         break;
     }
+}
+
+void KeloCommands::ShowFavoritesListing() {
+    FavoriteValuesStore store;
+    store.Load();
+    kelo::ShowFavoritesListing(ports_.list, CollectFavoriteRecords(favorites_, store), SiteNowMs());
 }
 
 void KeloCommands::OnDeleteFavorite() {

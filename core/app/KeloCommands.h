@@ -83,6 +83,8 @@ public:
     bool GetSelectedItemUrl(std::string& url, std::string& name);
     // What a double click on a node opens.
     void OnTreeDblClk(TreeNodeId node);
+    // The favourites with the values of their latest check in the result list.
+    void ShowFavoritesListing();
     // Command 121 on the selected favourite node.
     void OnDeleteFavorite();
     // Command 32771: the site sub-trees anew, then the running watch list.

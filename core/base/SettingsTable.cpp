@@ -10,7 +10,7 @@ namespace {
 constexpr const char* RESUME = "RESUME";
 constexpr const char* OPTION = "OPTION";
 
-constexpr std::array<SettingDef, 17> kSettings{{
+constexpr std::array<SettingDef, 22> kSettings{{
     {Setting::WindowTop, RESUME, "TOP", SettingKind::Integer, 0, nullptr},
     {Setting::WindowLeft, RESUME, "LEFT", SettingKind::Integer, 0, nullptr},
     {Setting::WindowWidth, RESUME, "WIDTH", SettingKind::Integer, 640, nullptr},
@@ -32,6 +32,19 @@ constexpr std::array<SettingDef, 17> kSettings{{
     {Setting::BattleFastRefresh, OPTION, "BATTLE_3MIN", SettingKind::Integer, 1, nullptr},
     // "高値更新時のﾎﾟｯﾌﾟｱｯﾌﾟ通知": a notice when the battle window finds the member outbid.
     {Setting::OutbidNotice, OPTION, "OUTBID_POPUP", SettingKind::Integer, 1, nullptr},
+    // The favourites and my-auction switches of the application page, all off
+    // until the user ticks them, so that an existing profile reads nothing
+    // behind the user's back.
+    // "定期的に更新" (favourites): checked every 30 minutes, every 5 in an item's last hour.
+    {Setting::FavoritesPeriodicCheck, OPTION, "FAV_REFRESH", SettingKind::Integer, 0, nullptr},
+    // "起動時にお気に入りの情報更新": checked once the window is up.
+    {Setting::FavoritesCheckAtStart, OPTION, "FAV_STARTUP", SettingKind::Integer, 0, nullptr},
+    // "終了した商品は自動削除": an ended favourite goes once its outcome was told.
+    {Setting::FavoritesDropEnded, OPTION, "FAV_AUTODELETE", SettingKind::Integer, 0, nullptr},
+    // "定期的に更新" (my auction): the member's lists read again now and then.
+    {Setting::MyAuctionPeriodicRead, OPTION, "MYAUCTION_REFRESH", SettingKind::Integer, 0, nullptr},
+    // "起動時に情報更新" (my auction): the member's lists read once the window is up.
+    {Setting::MyAuctionReadAtStart, OPTION, "MYAUCTION_STARTUP", SettingKind::Integer, 0, nullptr},
 }};
 
 } // namespace

@@ -28,6 +28,11 @@ enum class Setting {
     BlackTitleSwitch,
     BattleFastRefresh,
     OutbidNotice,
+    FavoritesPeriodicCheck,
+    FavoritesCheckAtStart,
+    FavoritesDropEnded,
+    MyAuctionPeriodicRead,
+    MyAuctionReadAtStart,
 };
 
 enum class SettingKind { Integer, String };

@@ -57,8 +57,15 @@ bool IsShortcutFileName(std::string_view fileName) {
                               SHORTCUT_EXTENSION);
 }
 
-// Path separators of either platform and control bytes become "_"; a "\" that
-// is the second byte of a Shift_JIS character stays, being no separator.
+// Bytes a Windows file name may not hold beside the separators: a favourite
+// named here must still open where the folder is shared with Windows.
+bool IsForbiddenOnWindows(unsigned char byte) {
+    return byte == ':' || byte == '*' || byte == '?' || byte == '"' || byte == '<' || byte == '>' || byte == '|';
+}
+
+// Path separators of either platform, the other bytes a Windows name may not
+// hold and control bytes become "_"; a "\" that is the second byte of a
+// Shift_JIS character stays, being no separator.
 std::string ReplaceUnsafeBytes(std::string_view name) {
     std::string out;
     for (std::size_t at = 0; at < name.size(); ++at) {
@@ -66,7 +73,7 @@ std::string ReplaceUnsafeBytes(std::string_view name) {
         if (IsSjisLeadByte(byte) && at + 1 < name.size()) {
             out += name.substr(at, 2);
             ++at;
-        } else if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F) {
+        } else if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F || IsForbiddenOnWindows(byte)) {
             out += '_';
         } else {
             out += static_cast<char>(byte);
@@ -196,6 +203,23 @@ std::string Favorites::SaveFavorite(std::string_view url, std::string_view name)
     std::string used = SafeFavoriteName(name, url);
     if (!WriteFileAtomically(folder + "/" + used + std::string(SHORTCUT_EXTENSION), ShortcutText(url)))
         used.clear();
+    RefreshFavorites();
+    return used;
+}
+
+std::string Favorites::RenameFavorite(std::string_view name, std::string_view newName) {
+    const std::string folder = GetFavoritesDir();
+    const std::string from = FindShortcutFile(folder, name);
+    if (from.empty())
+        return {};
+    const std::string used = SafeFavoriteName(newName, ShortcutUrl(from));
+    const std::string to = folder + "/" + used + std::string(SHORTCUT_EXTENSION);
+    std::error_code error;
+    // Another favourite of that name is never replaced by a rename.
+    if (fs::exists(to, error) && !fs::equivalent(from, to, error))
+        return {};
+    if (from != to && std::rename(from.c_str(), to.c_str()) != 0)
+        return {};
     RefreshFavorites();
     return used;
 }

@@ -43,6 +43,11 @@ public:
     // Writes the shortcut whole or not at all and refreshes the view. Returns
     // the name actually used, or an empty text when nothing was written.
     std::string SaveFavorite(std::string_view url, std::string_view name);
+    // Gives the favourite another name, made safe as SaveFavorite makes it;
+    // the shortcut file is renamed. Returns the name used, or an empty text
+    // when the favourite is not there, another favourite has that name or the
+    // file system refused. Refreshes the view.
+    std::string RenameFavorite(std::string_view name, std::string_view newName);
     // Removes the favourite of that display name; false when it was not there
     // or the name does not stay inside the folder. Refreshes the view.
     bool DeleteFavorite(std::string_view name);

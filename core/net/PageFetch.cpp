@@ -31,6 +31,7 @@ FetchTuning gTuning;
 FetchWait* gWait = nullptr;
 FetchCancelScope* gInnermostScope = nullptr;
 bool gLastCancelled = false;
+int gLastStatus = 0;
 // A command pumped during a fetch must not start another on the same cookie
 // store and call stack.
 bool gFetching = false;
@@ -308,9 +309,10 @@ private:
             if (message->data.result != CURLE_OK)
                 return Outcome::Failed;
             long status = 0;
-            return curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200
-                       ? Outcome::Done
-                       : Outcome::Failed;
+            if (curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+                return Outcome::Failed;
+            gLastStatus = static_cast<int>(status);
+            return status == 200 ? Outcome::Done : Outcome::Failed;
         }
         return Outcome::Failed;
     }
@@ -350,6 +352,7 @@ void SaveCookieChanges(const std::string& cookieFile, const std::vector<SharedCo
 bool FetchPage(std::string_view server, std::string_view object, std::string& page) {
     page.clear();
     gLastCancelled = false;
+    gLastStatus = 0;
     if (gFetching)
         return false;
     gFetching = true;
@@ -391,6 +394,7 @@ bool FetchPage(std::string_view server, std::string_view object, std::string& pa
 void SetFetchWait(FetchWait* wait) { gWait = wait; }
 FetchWait* CurrentFetchWait() { return gWait; }
 bool FetchWasCancelled() { return gLastCancelled; }
+int LastFetchStatus() { return gLastStatus; }
 
 FetchCancelScope::FetchCancelScope(std::function<bool()> cancel)
     : cancel_(std::move(cancel)), outer_(gInnermostScope) {

@@ -12,6 +12,11 @@ namespace kelo {
 // and leaves page empty: there is never a partial page.
 bool FetchPage(std::string_view server, std::string_view object, std::string& page);
 
+// The HTTP status of the latest FetchPage's answer, 0 when no answer came (a
+// network error, a time-out, a cancel). Tells a page the site no longer has
+// (404, 410) from a site that could not be reached.
+int LastFetchStatus();
+
 // Limits and seams of the fetch. The defaults are the product's; tests shorten
 // the time-outs and send host:80 to a loopback port.
 struct FetchTuning {

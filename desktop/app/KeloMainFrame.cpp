@@ -9,8 +9,11 @@
 #include "app/KeloRightPaneFrame.h"
 #include "app/ScheduledBidRunner.h"
 #include "base/SettingsTable.h"
+#include "collections/FavoritesExport.h"
+#include "collections/FavoritesWatcher.h"
 #include "collections/KeloAddFavoritesDlg.h"
 #include "collections/KeloCategoryView.h"
+#include "collections/KeloFavoritesEditDlg.h"
 #include "controls/EZMenu.h"
 #include "controls/FlatButton.h"
 #include "controls/KeloToolBar.h"
@@ -23,6 +26,8 @@
 #include "item/KeloQuestionDlg.h"
 #include "listing/KeloDataView.h"
 #include "listing/KeloProgressDialog.h"
+#include "listing/MemberListsWatcher.h"
+#include "listing/WatchListImport.h"
 #include "options/KeloTabOptions.h"
 
 #include <QApplication>
@@ -30,6 +35,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -54,7 +63,7 @@ constexpr std::array HANDLED_COMMANDS{
     ID_EMPTY_111,        ID_EMPTY_112,        ID_BUTTON_DETAILS,    ID_BUTTON_BID_RECORD, ID_BUTTON_QANDA,
     ID_BUTTON_BID,       ID_BUTTON_QUESTION,  ID_BUTTON_REFRESH,    ID_BUTTON_FAVORITES, ID_LIST_BID,
     ID_IGNORE_TITLE,     ID_DELETE_FAVORITE,  ID_NEXT_PANE,         ID_PREV_PANE,      ID_SCHEDULE_BID,
-    ID_ADD_TO_BATTLE,
+    ID_ADD_TO_BATTLE,    ID_FAVORITES_SURVEY, ID_FAVORITES_EDIT,    ID_FAVORITES_EXPORT, ID_FAVORITES_IMPORT,
 };
 
 // How long a notice's balloon stays when the window is not in the tray.
@@ -90,6 +99,8 @@ KeloMainFrame::KeloMainFrame(QWidget* parent) : QMainWindow(parent), messageBox_
         Notify(url, static_cast<int>(won ? BattleNotice::Won : BattleNotice::Lost), text);
     });
     scheduledBids_->Start();
+    favoritesWatcher_ = new FavoritesWatcher(commands_->GetFavorites(), *this, *statusBar(), this);
+    memberLists_ = new MemberListsWatcher(*statusBar(), this);
 }
 
 KeloMainFrame::~KeloMainFrame() {
@@ -103,6 +114,33 @@ void KeloMainFrame::OnInitialUpdate() {
     categoryView_->Refresh();
     RefreshFavoritesMenu();
     HtmlView()->OpenStartPage();
+    StartWatchers();
+}
+
+void KeloMainFrame::StartWatchers() {
+    categoryView_->SetNoteSource([this](const TreeNode& node) {
+        if (node.kind == TreeNodeKind::Favorite)
+            return favoritesWatcher_->FavoriteNote(node.text);
+        const int count = node.kind == TreeNodeKind::MyAuctionList ? memberLists_->Count(static_cast<int>(node.index)) : -1;
+        return count < 0 ? NodeNote{} : NodeNote{QStringLiteral("%1件").arg(count), {}, false, {}};
+    });
+    connect(favoritesWatcher_, &FavoritesWatcher::valuesChanged, categoryView_, &KeloCategoryView::RefreshNotes);
+    connect(favoritesWatcher_, &FavoritesWatcher::favoritesChanged, this, [this] {
+        RefreshFavoritesMenu();
+        categoryView_->Refresh();
+    });
+    connect(favoritesWatcher_, &FavoritesWatcher::outcomesFound, this,
+            [this](const QString& text) { Notify(QString(), static_cast<int>(BattleNotice::None), text); });
+    connect(memberLists_, &MemberListsWatcher::listsRead, this, [this] {
+        categoryView_->RefreshNotes();
+        if (battleWindow_)
+            battleWindow_->LoadMemberLists();
+    });
+    // Once the window shows: the readings must not hold up its first paint.
+    QTimer::singleShot(0, this, [this] {
+        favoritesWatcher_->OnStartUp();
+        memberLists_->OnStartUp();
+    });
 }
 
 KeloDataView* KeloMainFrame::DataView() const { return rightPane_->DataView(); }
@@ -401,12 +439,17 @@ void KeloMainFrame::OnCommand(int id) {
     case ID_IGNORE_TITLE: commands_->OnIgnoreTitle(CurrentFocusedPane()); break;
     case ID_SCHEDULE_BID: OnScheduleBid(CurrentFocusedPane()); break;
     case ID_ADD_TO_BATTLE: OnAddToBattle(CurrentFocusedPane()); break;
+    case ID_FAVORITES_SURVEY: favoritesWatcher_->CheckAll(); break;
+    case ID_FAVORITES_EDIT: OnFavoritesEdit(); break;
+    case ID_FAVORITES_EXPORT: OnFavoritesExport(); break;
+    case ID_FAVORITES_IMPORT: OnFavoritesImport(); break;
+    case ID_TOOL_FAVORITES: ShowFavoritesMenuUnderButton(); break;
     case ID_NEXT_PANE: MoveFocusToPane(1); break;
     case ID_PREV_PANE: MoveFocusToPane(-1); break;
     default:
         if (id >= SEARCH_TARGET_FIRST && id <= SEARCH_TARGET_LAST)
             OnSearchTarget(id);
-        // The tool bar's first button and commands 111 and 112 do nothing.
+        // Commands 111 and 112 do nothing.
         break;
     }
     AfterCommand(id);
@@ -591,6 +634,58 @@ void KeloMainFrame::RefreshFavoritesMenu() {
         favoritesMenu_->insertAction(favoritesPlaceHolder_, action);
         favoriteEntries_.append(action);
     }
+}
+
+void KeloMainFrame::ShowFavoritesMenuUnderButton() {
+    QWidget* button = toolBar_->Button(ID_TOOL_FAVORITES);
+    favoritesMenu_->popup(button ? button->mapToGlobal(button->rect().bottomLeft()) : QCursor::pos());
+}
+
+void KeloMainFrame::OnFavoritesEdit() {
+    KeloFavoritesEditDlg dialog(commands_->GetFavorites(), this);
+    connect(&dialog, &KeloFavoritesEditDlg::openRequested, this, [this](const std::string& name) {
+        commands_->GetFavorites().OpenFavoriteFromTree(name, *ButtonBarView(), *HtmlView());
+        AfterCommand(0);
+    });
+    connect(&dialog, &KeloFavoritesEditDlg::battleRequested, this, [this](const std::string& url, const std::string& title) {
+        BattleWindow()->AddItem(FromSjis(url), FromSjis(title));
+    });
+    connect(&dialog, &KeloFavoritesEditDlg::scheduleRequested, this,
+            [this](const std::string& url, const std::string& title) { scheduledBids_->ScheduleFor(url, title); });
+    connect(&dialog, &KeloFavoritesEditDlg::favoritesChanged, this, [this] {
+        RefreshFavoritesMenu();
+        categoryView_->Refresh();
+    });
+    connect(favoritesWatcher_, &FavoritesWatcher::valuesChanged, &dialog, &KeloFavoritesEditDlg::Reload);
+    dialog.exec();
+}
+
+void KeloMainFrame::OnFavoritesExport() {
+    QString filter;
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("お気に入りの書き出し"),
+                                                QDir::homePath() + QStringLiteral("/favorites.csv"),
+                                                QStringLiteral("CSV (*.csv);;HTML (*.html *.htm)"), &filter);
+    if (path.isEmpty())
+        return;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QStringLiteral("csv") && suffix != QStringLiteral("html") && suffix != QStringLiteral("htm"))
+        path += filter.startsWith(QStringLiteral("HTML")) ? QStringLiteral(".html") : QStringLiteral(".csv");
+    if (!ExportFavorites(QFile::encodeName(path).toStdString(), commands_->GetFavorites())) {
+        ShowMessageBox(ToSjis(QStringLiteral("%1 に書き出せませんでした").arg(path)), MessageIcon::Exclamation,
+                       MessageButtons::Ok);
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("お気に入りを書き出しました: %1").arg(path));
+}
+
+void KeloMainFrame::OnFavoritesImport() {
+    std::vector<std::string> added;
+    // A failure, signed out included, was told by the list's loader.
+    if (ImportWatchList(commands_->GetFavorites(), added) != 1)
+        return;
+    RefreshFavoritesMenu();
+    statusBar()->showMessage(added.empty() ? QStringLiteral("ﾏｲｵｰｸｼｮﾝから取り込むお気に入りはありませんでした")
+                                           : QStringLiteral("ﾏｲｵｰｸｼｮﾝから%1件をお気に入りに取り込みました").arg(added.size()));
 }
 
 void KeloMainFrame::OnFavoriteMenu(const std::string& name) {

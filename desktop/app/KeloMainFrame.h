@@ -30,6 +30,7 @@ class KeloCommands;
 namespace kelo::desktop {
 
 class DesktopFetchWait;
+class FavoritesWatcher;
 class KeloBattleWnd;
 class KeloCategoryView;
 class KeloDataView;
@@ -38,6 +39,7 @@ class KeloProgressDialog;
 class KeloRightPaneFrame;
 class KeloToolBar;
 class KeloView;
+class MemberListsWatcher;
 class ScheduledBidRunner;
 
 class KeloMainFrame : public QMainWindow {
@@ -89,6 +91,8 @@ public:
     void EnsureTrayIcon();
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
     ScheduledBidRunner* BidRunner() const { return scheduledBids_; }
+    FavoritesWatcher* FavoritesTracker() const { return favoritesWatcher_; }
+    MemberListsWatcher* MemberLists() const { return memberLists_; }
 
 signals:
     // A command ran to its end (tests wait for it).
@@ -111,6 +115,13 @@ private:
     void UpdateCommandStates(QMenu* menu);
     void ShowSearchTargetMenu();
     void OnFavoriteMenu(const std::string& name);
+    // The favourites menu's tracker commands and the tool bar's favourites button.
+    void OnFavoritesEdit();
+    void OnFavoritesExport();
+    void OnFavoritesImport();
+    void ShowFavoritesMenuUnderButton();
+    // The watchers' start-up readings and their notes on the tree.
+    void StartWatchers();
     void OpenBattleWindow();
     // The open battle window, a new one when none is open.
     KeloBattleWnd* BattleWindow();
@@ -151,6 +162,8 @@ private:
     std::unique_ptr<KeloCommands> commands_;
     std::unique_ptr<DesktopFetchWait> fetchWait_;
     ScheduledBidRunner* scheduledBids_ = nullptr;
+    FavoritesWatcher* favoritesWatcher_ = nullptr;
+    MemberListsWatcher* memberLists_ = nullptr;
     bool placementCorrected_ = false;
     QSet<QString> toldOutcomes_;
 };

@@ -2,6 +2,7 @@
 
 #include "base/Artwork.h"
 #include "base/DesktopText.h"
+#include "collections/NodeNoteDelegate.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -48,6 +49,7 @@ KeloCategoryView::KeloCategoryView(QWidget* parent) : QWidget(parent), view_(new
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setIconSize(QSize(16, 16));
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    view_->setItemDelegate(new NodeNoteDelegate(view_));
 
     connect(view_, &QTreeWidget::itemSelectionChanged, this, &KeloCategoryView::OnSelectionChanged);
     connect(view_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
@@ -112,7 +114,34 @@ QTreeWidgetItem* KeloCategoryView::MakeItem(const TreeNode& node, TreeNodeId id)
     item->setIcon(0, NodeIcon(node.image, node.selectedImage));
     item->setData(0, NODE_ROLE, QVariant::fromValue<TreeNodeId>(id));
     items_.insert(id, item);
+    ApplyNote(item, node);
     return item;
+}
+
+void KeloCategoryView::SetNoteSource(NoteSource source) {
+    noteSource_ = std::move(source);
+    RefreshNotes();
+}
+
+void KeloCategoryView::RefreshNotes() {
+    if (!tree_)
+        return;
+    for (auto it = items_.cbegin(); it != items_.cend(); ++it)
+        if (const TreeNode* node = tree_->Node(it.key()))
+            ApplyNote(it.value(), *node);
+}
+
+void KeloCategoryView::ApplyNote(QTreeWidgetItem* item, const TreeNode& node) {
+    const NodeNote note = noteSource_ ? noteSource_(node) : NodeNote{};
+    // Most nodes never carry a note: they are left as they are.
+    if (note.text.isEmpty() && note.toolTip.isEmpty() && !item->data(0, NodeNoteDelegate::NOTE_ROLE).isValid())
+        return;
+    item->setData(0, NodeNoteDelegate::NOTE_ROLE, note.text);
+    QColor colour = note.colour;
+    if (note.greyed)
+        colour = view_->palette().color(QPalette::Disabled, QPalette::Text);
+    item->setData(0, Qt::ForegroundRole, colour.isValid() ? QVariant(colour) : QVariant());
+    item->setToolTip(0, note.toolTip);
 }
 
 // Drops an item's nodes, its own and those under it, from the index.

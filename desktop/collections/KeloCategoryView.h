@@ -6,10 +6,13 @@
 
 #include "collections/CategoryTree.h"
 
+#include <QColor>
 #include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QWidget>
+
+#include <functional>
 
 class QTreeView;
 class QTreeWidget;
@@ -17,9 +20,20 @@ class QTreeWidgetItem;
 
 namespace kelo::desktop {
 
+// A few words shown after a node's name, in their own colour: a favourite's
+// time left, a my-auction list's count. A greyed node is one that is over.
+struct NodeNote {
+    QString text;
+    QColor colour; // invalid: the palette's text colour
+    bool greyed = false;
+    QString toolTip;
+};
+
 class KeloCategoryView : public QWidget {
     Q_OBJECT
 public:
+    using NoteSource = std::function<NodeNote(const TreeNode& node)>;
+
     // The commands of the node menu.
     static constexpr int ID_ADD_FAVORITE = 103;
     static constexpr int ID_SHOW = 104;
@@ -44,6 +58,10 @@ public:
     // The row showing a node, or nullptr.
     QTreeWidgetItem* ItemOf(TreeNodeId node) const { return items_.value(node, nullptr); }
     static TreeNodeId NodeOf(const QTreeWidgetItem* item);
+    // Where the nodes' notes come from; asked for each node as it is drawn
+    // first and again by RefreshNotes.
+    void SetNoteSource(NoteSource source);
+    void RefreshNotes();
 
 signals:
     // A double click on a node; the node is selected by then.
@@ -59,12 +77,14 @@ private:
     void OnSelectionChanged();
     void OnTreeRClick(const QPoint& position);
     const QIcon& NodeIcon(int image, int selectedImage);
+    void ApplyNote(QTreeWidgetItem* item, const TreeNode& node);
 
     QTreeWidget* view_;
     CategoryTree* tree_ = nullptr;
     QHash<TreeNodeId, QTreeWidgetItem*> items_;
     QHash<int, QIcon> icons_;
     QList<int> available_{ID_DELETE_FAVORITE};
+    NoteSource noteSource_;
     bool syncing_ = false;
 };
 

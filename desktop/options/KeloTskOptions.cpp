@@ -25,23 +25,36 @@ KeloTskOptions::KeloTskOptions(SettingsStore& store, QWidget* parent) : QWidget(
     setObjectName(QStringLiteral("tskOptions"));
     // Created in the template's order, which is the tab order.
     Group(this, QStringLiteral("お気に入り"), 3, 3, 312, 45);
-    PlaceBox(this, {"favoritesRefresh", QStringLiteral("定期的に更新"), 15, 15, 129});
-    PlaceBox(this, {"favoritesAtStart", QStringLiteral("起動時にお気に入りの情報更新"), 165, 15, 135});
-    PlaceBox(this, {"favoritesDropEnded", QStringLiteral("終了した商品は自動削除"), 165, 30, 135});
+    favoritesRefresh_ = PlaceBox(this, {"favoritesRefresh", QStringLiteral("定期的に更新"), 15, 15, 129});
+    favoritesAtStart_ = PlaceBox(this, {"favoritesAtStart", QStringLiteral("起動時にお気に入りの情報更新"), 165, 15, 135});
+    favoritesDropEnded_ = PlaceBox(this, {"favoritesDropEnded", QStringLiteral("終了した商品は自動削除"), 165, 30, 135});
     outbidNotice_ = PlaceBox(this, {"outbidPopup", QStringLiteral("高値更新時のﾎﾟｯﾌﾟｱｯﾌﾟ通知"), 15, 99, 138});
     Group(this, QStringLiteral("ﾏｲｵｰｸｼｮﾝ"), 3, 51, 312, 33);
     battleUpdate_ = PlaceBox(this, {"battleUpdate", QStringLiteral("終了3分前のﾊﾞﾄﾙ更新"), 165, 99, 132});
-    PlaceBox(this, {"myAuctionRefresh", QStringLiteral("定期的に更新"), 15, 63, 129});
-    PlaceBox(this, {"myAuctionAtStart", QStringLiteral("起動時にお気に入りの情報更新"), 165, 63, 135});
+    myAuctionRefresh_ = PlaceBox(this, {"myAuctionRefresh", QStringLiteral("定期的に更新"), 15, 63, 129});
+    // The template repeated the favourites' label here; this box is about the member's lists.
+    myAuctionAtStart_ = PlaceBox(this, {"myAuctionAtStart", QStringLiteral("起動時に情報更新"), 165, 63, 135});
     Group(this, QStringLiteral("入札"), 3, 87, 312, 33);
 
     battleUpdate_->setChecked(ReadIntSetting(store, Setting::BattleFastRefresh) != 0);
     outbidNotice_->setChecked(ReadIntSetting(store, Setting::OutbidNotice) != 0);
+    for (const auto& [box, setting] : Switches())
+        box->setChecked(ReadIntSetting(store, setting) != 0);
+}
+
+std::vector<std::pair<QCheckBox*, Setting>> KeloTskOptions::Switches() const {
+    return {{favoritesRefresh_, Setting::FavoritesPeriodicCheck},
+            {favoritesAtStart_, Setting::FavoritesCheckAtStart},
+            {favoritesDropEnded_, Setting::FavoritesDropEnded},
+            {myAuctionRefresh_, Setting::MyAuctionPeriodicRead},
+            {myAuctionAtStart_, Setting::MyAuctionReadAtStart}};
 }
 
 void KeloTskOptions::Save(SettingsStore& store) const {
     WriteIntSetting(store, Setting::BattleFastRefresh, battleUpdate_->isChecked() ? 1 : 0);
     WriteIntSetting(store, Setting::OutbidNotice, outbidNotice_->isChecked() ? 1 : 0);
+    for (const auto& [box, setting] : Switches())
+        WriteIntSetting(store, setting, box->isChecked() ? 1 : 0);
 }
 
 } // namespace kelo::desktop

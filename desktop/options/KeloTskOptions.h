@@ -1,10 +1,15 @@
 #pragma once
-// The application page of the options dialog. The battle window's two
-// switches are stored ("終了3分前のﾊﾞﾄﾙ更新", "高値更新時のﾎﾟｯﾌﾟｱｯﾌﾟ通知"); the
-// others belong to features that do not exist yet: they start unticked at
-// every opening and are not stored.
+// The application page of the options dialog: the battle window's two
+// switches ("終了3分前のﾊﾞﾄﾙ更新", "高値更新時のﾎﾟｯﾌﾟｱｯﾌﾟ通知"), the favourites'
+// checks (periodic, at start-up, ended ones deleted) and the readings of the
+// member's lists (periodic, at start-up), every one stored.
+
+#include "base/SettingsTable.h"
 
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 
@@ -25,6 +30,14 @@ public:
     QCheckBox* OutbidNoticeSwitch() const { return outbidNotice_; }
 
 private:
+    // The favourites' and my-auction boxes with their settings.
+    std::vector<std::pair<QCheckBox*, Setting>> Switches() const;
+
+    QCheckBox* favoritesRefresh_ = nullptr;
+    QCheckBox* favoritesAtStart_ = nullptr;
+    QCheckBox* favoritesDropEnded_ = nullptr;
+    QCheckBox* myAuctionRefresh_ = nullptr;
+    QCheckBox* myAuctionAtStart_ = nullptr;
     QCheckBox* battleUpdate_ = nullptr;
     QCheckBox* outbidNotice_ = nullptr;
 };

@@ -156,10 +156,10 @@ private slots:
         QTest::newRow("options") << ID_OPTIONS << true;
         QTest::newRow("add favourite") << ID_ADD_FAVORITE << true;
         QTest::newRow("battle mode") << ID_BATTLE_MODE << true;
-        QTest::newRow("favourites survey") << ID_FAVORITES_SURVEY << false;
-        QTest::newRow("favourites edit") << ID_FAVORITES_EDIT << false;
-        QTest::newRow("favourites export") << ID_FAVORITES_EXPORT << false;
-        QTest::newRow("import") << ID_FAVORITES_IMPORT << false;
+        QTest::newRow("favourites survey") << ID_FAVORITES_SURVEY << true;
+        QTest::newRow("favourites edit") << ID_FAVORITES_EDIT << true;
+        QTest::newRow("favourites export") << ID_FAVORITES_EXPORT << true;
+        QTest::newRow("import") << ID_FAVORITES_IMPORT << true;
         QTest::newRow("support page") << ID_SUPPORT_PAGE << false;
         QTest::newRow("place holder") << ID_FAVORITES_PLACE_HOLDER << false;
     }

@@ -130,19 +130,20 @@ void OptionsDialogTest::DefaultsOnAnEmptyStore() {
     dialog.Tabs()->setCurrentIndex(1);
     SaveScreenshot(&dialog, "options-list");
     dialog.Tabs()->setCurrentIndex(2);
-    // The battle window's two switches start ticked; the rest have no feature yet.
+    // The battle window's two switches start ticked; the favourites' and the
+    // member's lists' five start unticked, so that an existing profile reads
+    // nothing behind the user's back.
     kelo::desktop::KeloTskOptions* tsk = dialog.TskPage();
-    QVERIFY(tsk->BattleUpdateSwitch()->isChecked());
-    QVERIFY(tsk->OutbidNoticeSwitch()->isChecked());
-    const auto stored = [tsk](QCheckBox* box) {
+    const auto battle = [tsk](QCheckBox* box) {
         return box == tsk->BattleUpdateSwitch() || box == tsk->OutbidNoticeSwitch();
     };
     for (QCheckBox* box : tsk->findChildren<QCheckBox*>())
-        QCOMPARE(box->isChecked(), stored(box));
+        QCOMPARE(box->isChecked(), battle(box));
     QCOMPARE(tsk->findChildren<QCheckBox*>().size(), 7);
+    // The my-auction group's start-up box speaks of the member's lists.
+    QCOMPARE(tsk->findChild<QCheckBox*>(QStringLiteral("myAuctionAtStart"))->text(), QStringLiteral("起動時に情報更新"));
     SaveScreenshot(&dialog, "options-application");
-    // Every box turned over: the two stored ones come back unticked, the
-    // others unticked as at every opening.
+    // Every box turned over and stored, each under its own key.
     for (QCheckBox* box : tsk->findChildren<QCheckBox*>())
         box->click();
 
@@ -151,7 +152,8 @@ void OptionsDialogTest::DefaultsOnAnEmptyStore() {
     // Network before list, each in the order of its page.
     const std::vector<std::string> order = {"PROXY_SW", "PROXY_PORT", "PROXY_IP", "VANTO_ID", "VANTO_PD", "INET",
                                             "SPLIT",    "SPLIT_PG",   "LST_UPDATE", "HISTORY", "BLACK_SW",
-                                            "BATTLE_3MIN", "OUTBID_POPUP"};
+                                            "BATTLE_3MIN", "OUTBID_POPUP", "FAV_REFRESH", "FAV_STARTUP",
+                                            "FAV_AUTODELETE", "MYAUCTION_REFRESH", "MYAUCTION_STARTUP"};
     QCOMPARE(store.writes, order);
     QCOMPARE(store.GetProfileString("OPTION", "PROXY_SW", ""), std::string("1"));
     QCOMPARE(store.GetProfileString("OPTION", "PROXY_IP", ""), std::string("129.0.0.1"));
@@ -159,9 +161,13 @@ void OptionsDialogTest::DefaultsOnAnEmptyStore() {
 
     QCOMPARE(store.GetProfileInt("OPTION", "BATTLE_3MIN", -1), 0);
     QCOMPARE(store.GetProfileInt("OPTION", "OUTBID_POPUP", -1), 0);
+    for (const char* key : {"FAV_REFRESH", "FAV_STARTUP", "FAV_AUTODELETE", "MYAUCTION_REFRESH", "MYAUCTION_STARTUP"})
+        QCOMPARE(store.GetProfileInt("OPTION", key, -1), 1);
+    // The ticks come back at the next opening.
     KeloTabOptions again(nullptr, store);
     for (QCheckBox* box : again.TskPage()->findChildren<QCheckBox*>())
-        QVERIFY(!box->isChecked());
+        QCOMPARE(box->isChecked(), box->objectName() != QStringLiteral("battleUpdate") &&
+                                       box->objectName() != QStringLiteral("outbidPopup"));
 }
 
 void OptionsDialogTest::StoredValuesShowAndWriteBack_data() {
