@@ -166,7 +166,7 @@ private slots:
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             dialog->selectFile(path);
-            dialog->accept();
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         frame_->OnCommand(ID_FAVORITES_EXPORT);
         // Without an extension the CSV filter's is added.
