@@ -1,13 +1,13 @@
 // The favourites check of 200 favourites against an in-process sitesim, as
 // the main window runs it: the watcher reads one item page a turn of the
-// event loop (the fetch handing the loop a turn while it waits), and the tree
-// pane redraws the favourites' notes after each reading. Reported: the
-// client's CPU per favourite (this thread's: the fetch and the windows run on
-// it; sitesim serves on threads of its own), the peer's, a bare
-// FetchItemPageState per favourite in the same run, and the longest stall of
-// the event loop while the check runs, taken from a 1 ms precise timer (the
-// longest gap between two of its turns, less its interval). The goal: no
-// stall above 50 ms.
+// event loop (the fetch handing the loop a turn while it waits), the tree
+// pane redraws the note of each favourite as it is read and every note once
+// the check ends. Reported: the client's CPU per favourite (this thread's:
+// the fetch and the windows run on it; sitesim serves on threads of its own),
+// the peer's, a bare FetchItemPageState per favourite in the same run, and
+// the longest stall of the event loop while the check runs, taken from a 1 ms
+// precise timer (the longest gap between two of its turns, less its
+// interval). The goal: no stall above 50 ms.
 
 #include "BenchSupport.h"
 #include "InProcessSite.h"
@@ -28,6 +28,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <string>
@@ -114,6 +115,8 @@ void BM_FavoritesCheck(benchmark::State& state) {
         return node.kind == TreeNodeKind::Favorite ? watcher.FavoriteNote(node.text) : desktop::NodeNote{};
     });
     QObject::connect(&watcher, &desktop::FavoritesWatcher::valuesChanged, pane, &desktop::KeloCategoryView::RefreshNotes);
+    QObject::connect(&watcher, &desktop::FavoritesWatcher::favoriteChecked, pane,
+                     [pane, &tree](const std::string& name) { pane->RefreshNoteOf(tree.FavoritesRoot(), name); });
     pane->TreeControl()->expandAll();
     QCoreApplication::processEvents();
 

@@ -27,7 +27,7 @@ constexpr StateWords STATES[] = {
     {FavoriteState::Ended, "ended", "終了"},
     {FavoriteState::Won, "won", "落札"},
     {FavoriteState::Lost, "lost", "落札できず"},
-    {FavoriteState::Gone, "gone", "ﾍﾟｰｼﾞなし"},
+    {FavoriteState::Gone, "gone", "削除"},
 };
 
 const StateWords& WordsOf(FavoriteState state) {

@@ -6,6 +6,11 @@
 #include <algorithm>
 
 namespace kelo {
+namespace {
+
+constexpr int SAVE_EVERY_READINGS = 20;
+
+} // namespace
 
 FavoritesCheck::FavoritesCheck(Favorites& favorites) : favorites_(favorites) {}
 
@@ -23,6 +28,7 @@ void FavoritesCheck::Begin(const std::vector<std::string>& names) {
         }
     }
     next_ = 0;
+    unsaved_ = 0;
     failed_ = 0;
     saved_ = true;
     newlyOver_.clear();
@@ -57,8 +63,9 @@ void FavoritesCheck::Stop() {
     const bool cutShort = Running();
     next_ = names_.size();
     // What was read so far reaches the disk.
-    if (cutShort && !store_.All().empty())
+    if (cutShort && unsaved_ > 0)
         saved_ = store_.Save(favoriteUrls_);
+    unsaved_ = 0;
 }
 
 FavoriteStep FavoritesCheck::ReadNext() {
@@ -92,8 +99,10 @@ FavoriteStep FavoritesCheck::ReadNext() {
     }
     if (result == FavoriteReadingResult::Failed) {
         ++failed_;
-        if (!Running() && !store_.All().empty())
+        if (!Running() && unsaved_ > 0) {
             saved_ = store_.Save(favoriteUrls_);
+            unsaved_ = 0;
+        }
         return FavoriteStep::Failed;
     }
     lastValues_ = values;
@@ -102,8 +111,13 @@ FavoriteStep FavoritesCheck::ReadNext() {
         newlyOver_.push_back({lastName_, values});
     if (values.Ended())
         endedNames_.push_back(lastName_);
-    // Renamed in place only while the check runs; the last step makes it durable.
-    saved_ = store_.Save(favoriteUrls_, !Running());
+    // Written every few readings (each write makes a file and renames it,
+    // which costs more than reading the page) and at the last, which also
+    // makes it durable.
+    if (++unsaved_ >= SAVE_EVERY_READINGS || !Running()) {
+        saved_ = store_.Save(favoriteUrls_, !Running());
+        unsaved_ = 0;
+    }
     return FavoriteStep::Read;
 }
 

@@ -44,8 +44,9 @@ public:
     void BeginAll();
     std::vector<std::string> DueFavorites(long long nowMs);
 
-    // Reads the next favourite. Its values are saved at once, so that a check
-    // cut short keeps what it read.
+    // Reads the next favourite. The values file is written every few
+    // readings, at the end and when the check is stopped, so that a check cut
+    // short keeps what it read.
     FavoriteStep ReadNext();
     bool Running() const { return next_ < names_.size(); }
     void Stop();
@@ -77,6 +78,7 @@ private:
     std::string lastName_;
     FavoriteValues lastValues_;
     int failed_ = 0;
+    int unsaved_ = 0; // readings not yet in the file
     bool saved_ = true;
     std::vector<FavoriteOutcome> newlyOver_;
     std::vector<std::string> endedNames_;

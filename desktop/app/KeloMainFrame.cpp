@@ -125,6 +125,9 @@ void KeloMainFrame::StartWatchers() {
         return count < 0 ? NodeNote{} : NodeNote{QStringLiteral("%1件").arg(count), {}, false, {}};
     });
     connect(favoritesWatcher_, &FavoritesWatcher::valuesChanged, categoryView_, &KeloCategoryView::RefreshNotes);
+    connect(favoritesWatcher_, &FavoritesWatcher::favoriteChecked, this, [this](const std::string& name) {
+        categoryView_->RefreshNoteOf(commands_->Tree().FavoritesRoot(), name);
+    });
     connect(favoritesWatcher_, &FavoritesWatcher::favoritesChanged, this, [this] {
         RefreshFavoritesMenu();
         categoryView_->Refresh();

@@ -108,8 +108,8 @@ void FavoritesWatcher::Step() {
         return;
     }
     if (step == FavoriteStep::Read) {
-        values_ = check_.Store();
-        emit valuesChanged();
+        values_.Put(check_.LastValues());
+        emit favoriteChecked(check_.LastName());
     }
     if (step == FavoriteStep::Cancelled || step == FavoriteStep::Done || !check_.Running()) {
         stopped_ = stopped_ || step == FavoriteStep::Cancelled;

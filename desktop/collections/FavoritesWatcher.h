@@ -54,8 +54,11 @@ public:
     void SetClock(std::function<long long()> nowMs) { nowMs_ = std::move(nowMs); }
 
 signals:
-    // New values for the tree and the lists that show them.
+    // New values for the tree and the lists that show them: after a check,
+    // and each minute, as the time left moves on.
     void valuesChanged();
+    // One favourite's new values, in the middle of a check.
+    void favoriteChecked(const std::string& name);
     // Favourites were deleted (the ended ones, when the options want that).
     void favoritesChanged();
     // What the check found over, for the user.

@@ -131,6 +131,17 @@ void KeloCategoryView::RefreshNotes() {
             ApplyNote(it.value(), *node);
 }
 
+void KeloCategoryView::RefreshNoteOf(TreeNodeId parent, const std::string& text) {
+    const TreeNode* holder = tree_ ? tree_->Node(parent) : nullptr;
+    if (!holder)
+        return;
+    for (TreeNodeId child : holder->children) {
+        const TreeNode* node = tree_->Node(child);
+        if (QTreeWidgetItem* item = items_.value(child, nullptr); node && item && node->text == text)
+            ApplyNote(item, *node);
+    }
+}
+
 void KeloCategoryView::ApplyNote(QTreeWidgetItem* item, const TreeNode& node) {
     const NodeNote note = noteSource_ ? noteSource_(node) : NodeNote{};
     // Most nodes never carry a note: they are left as they are.

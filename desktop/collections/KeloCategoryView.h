@@ -62,6 +62,8 @@ public:
     // first and again by RefreshNotes.
     void SetNoteSource(NoteSource source);
     void RefreshNotes();
+    // Only the note of parent's child with this text: one favourite read.
+    void RefreshNoteOf(TreeNodeId parent, const std::string& text);
 
 signals:
     // A double click on a node; the node is selected by then.

@@ -67,7 +67,9 @@ KeloFavoritesEditDlg::KeloFavoritesEditDlg(Favorites& favorites, QWidget* owner)
     list_->setEditTriggers(QAbstractItemView::EditKeyPressed);
     list_->setSortingEnabled(true);
     list_->sortByColumn(COLUMN_NAME, Qt::AscendingOrder);
-    list_->header()->resizeSection(COLUMN_NAME, 240);
+    constexpr int WIDTHS[COLUMN_COUNT] = {240, 80, 50, 70, 80, 140};
+    for (int column = 0; column < COLUMN_COUNT; ++column)
+        list_->header()->resizeSection(column, WIDTHS[column]);
 
     auto make = [this](const QString& text, const char* name) {
         auto* button = new QPushButton(text, this);
@@ -155,7 +157,7 @@ void KeloFavoritesEditDlg::Reload() {
         item->setData(COLUMN_PRICE, SORT_ROLE, TimeLeftSortKey(values.price));
         item->setData(COLUMN_BIDS, SORT_ROLE, TimeLeftSortKey(values.bids));
         item->setData(COLUMN_TIME_LEFT, SORT_ROLE, TimeLeftSortKey(timeLeft));
-        for (int column : {COLUMN_PRICE, COLUMN_BIDS})
+        for (int column : {COLUMN_PRICE, COLUMN_BIDS, COLUMN_TIME_LEFT})
             item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
         const QColor colour = values.Over() ? palette().color(QPalette::Disabled, QPalette::Text)
                                             : TimeLeftQColor(RowColourForTimeLeft(timeLeft));

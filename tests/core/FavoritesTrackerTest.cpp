@@ -352,7 +352,7 @@ TEST_F(FavoritesTracker, TheFavouritesListingShowsTheValues) {
     ASSERT_EQ(list.RowCount(), 3);
     EXPECT_EQ(list.Row(0), (ListingRow{ROW_ICON_PRIMARY, "時計", "1,200", "3", "1時間", RUNNING_URL}));
     EXPECT_EQ(list.Row(1), (ListingRow{ROW_ICON_SECONDARY, "椅子", "", "", "終了", SOREL_URL}));
-    EXPECT_EQ(list.Row(2).timeLeft, "ﾍﾟｰｼﾞなし");
+    EXPECT_EQ(list.Row(2).timeLeft, "削除");
 }
 
 } // namespace

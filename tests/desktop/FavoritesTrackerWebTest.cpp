@@ -33,7 +33,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
 using namespace kelo;
 using namespace kelo::desktop;
@@ -70,8 +72,17 @@ private slots:
         world_ = std::make_unique<DesktopWorld>();
         QVERIFY(world_->SiteIsUp());
         QVERIFY(world_->SignIn());
-        auctions_ = OpenAuctions();
-        QVERIFY(auctions_.size() >= 6);
+        // Favourites of different times left, as a user's list would hold.
+        std::vector<ListingRow> open = OpenAuctions();
+        QVERIFY(open.size() >= 6);
+        std::set<std::string> timesLeft;
+        for (const ListingRow& row : open)
+            if (timesLeft.insert(row.timeLeft).second)
+                auctions_.push_back(row);
+        for (const ListingRow& row : open)
+            if (auctions_.size() < 4 && std::find(auctions_.begin(), auctions_.end(), row) == auctions_.end())
+                auctions_.push_back(row);
+        QVERIFY(auctions_.size() >= 4);
         Favorites favorites;
         const QString names[] = {QStringLiteral("懐中時計"), QStringLiteral("ソファ表"), QStringLiteral("古い壺"),
                                  QStringLiteral("ノートパソコン")};

@@ -100,7 +100,7 @@ private slots:
 
         QCOMPARE(outcomes.size(), 1);
         const QString told = outcomes.front().front().toString();
-        QVERIFY2(told.contains(QStringLiteral("終わる壺 (終了)")) && told.contains(QStringLiteral("消えた (ﾍﾟｰｼﾞなし)")),
+        QVERIFY2(told.contains(QStringLiteral("終わる壺 (終了)")) && told.contains(QStringLiteral("消えた (削除)")),
                  qPrintable(told));
         QVERIFY(!told.contains(QStringLiteral("続く時計")));
         // Told first, then gone; the page that is gone stays to be seen.
