@@ -30,7 +30,7 @@ expected=(
   /usr/share/man/man1/kelo-cli.1.gz
   /usr/share/man/man1/sitesim.1.gz
   /usr/share/kelo/welcome.htm
-  # Services Kelo installs for `systemctl --user` are listed here too.
+  # Kelo's systemd user units (/usr/lib/systemd/user/*.service) go here too.
 )
 sizes=(16 22 24 32 48 64 128 256)
 for side in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${side}x${side}/apps/kelo.png"); done
