@@ -81,6 +81,10 @@ private:
     std::unique_ptr<DesktopWorld> world_;
     std::unique_ptr<KeloMainFrame> frame_;
     std::vector<Heard> heard_;
+    // What the field and menu runs sent, for the test of what is told.
+    QStringList changedFields_;
+    std::vector<Heard> fieldEvents_;
+    std::vector<Heard> menuEvents_;
 
     // A keyword search on sitesim, then the row shown as a double click shows it.
     void ShowListedItem(int row) {
@@ -205,21 +209,11 @@ private slots:
         const std::string first = bar->CurrentItemUrl();
         ShowListedItem(1);
         QTRY_VERIFY_WITH_TIMEOUT(bar->CurrentItemUrl() != first, 10000);
-        if (!QAccessible::isActive())
-            QSKIP("no accessibility bridge is listening, so no change is told");
-        int changed = 0;
-        for (int field = 0; field < KeloView::FIELD_COUNT; ++field) {
-            const QString now = bar->SummaryFieldText(KeloView::Field(field));
-            if (now == before[field])
-                continue;
-            ++changed;
-            bool told = false;
-            for (const Heard& event : heard_)
-                told = told || (event.type == QAccessible::NameChanged && event.role == QAccessible::StaticText &&
-                                event.name == now);
-            QVERIFY2(told, qPrintable(now));
-        }
-        QVERIFY(changed > 0);
+        for (int field = 0; field < KeloView::FIELD_COUNT; ++field)
+            if (bar->SummaryFieldText(KeloView::Field(field)) != before[field])
+                changedFields_ << bar->SummaryFieldText(KeloView::Field(field));
+        QVERIFY(!changedFields_.isEmpty());
+        fieldEvents_ = heard_;
     }
 
     // Every picture cell of the result list says what its picture shows; a
@@ -313,19 +307,33 @@ private slots:
         // The press chose SOREL: another site's target keeps the keyword.
         QVERIFY(frame_->KeywordBox()->findText(QStringLiteral("カメラ")) >= 0);
 
+        menuEvents_ = heard_;
+    }
+
+    // What a listening screen reader hears of the two runs above: each new
+    // value of a field, and the menu opening, its highlight moving through
+    // the items and the menu closing. Qt passes events on only while an
+    // accessibility bridge is active, which needs an AT-SPI registry.
+    void changesAreTold() {
         if (!QAccessible::isActive())
-            QSKIP("no accessibility bridge is listening, so the highlight is not told");
-        QStringList told;
-        for (const Heard& event : heard_)
-            if (event.type == QAccessible::Focus && event.role == QAccessible::MenuItem)
-                told << event.name;
-        QCOMPARE(told, QStringList({QStringLiteral("全て"), QStringLiteral("Vanto!ｵｰｸｼｮﾝ")}));
+            QSKIP("no accessibility bridge is active on this display");
+        for (const QString& value : changedFields_) {
+            bool told = false;
+            for (const Heard& event : fieldEvents_)
+                told = told || (event.type == QAccessible::NameChanged && event.role == QAccessible::StaticText &&
+                                event.name == value);
+            QVERIFY2(told, qPrintable(value));
+        }
+        QStringList highlighted;
         int starts = 0;
         int ends = 0;
-        for (const Heard& event : heard_) {
+        for (const Heard& event : menuEvents_) {
+            if (event.type == QAccessible::Focus && event.role == QAccessible::MenuItem)
+                highlighted << event.name;
             starts += event.type == QAccessible::PopupMenuStart;
             ends += event.type == QAccessible::PopupMenuEnd;
         }
+        QCOMPARE(highlighted, QStringList({QStringLiteral("全て"), QStringLiteral("Vanto!ｵｰｸｼｮﾝ")}));
         QCOMPARE(starts, 1);
         QCOMPARE(ends, 1);
     }
