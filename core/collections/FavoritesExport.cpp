@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sys/stat.h>
 
 namespace kelo {
 namespace {
@@ -140,7 +141,14 @@ bool ExportFavorites(const std::string& path, Favorites& favorites) {
     store.Load();
     const std::vector<FavoriteRecord> records = CollectFavoriteRecords(favorites, store);
     const bool html = EndsWithNoCase(path, ".htm") || EndsWithNoCase(path, ".html");
-    return WriteFileAtomically(path, html ? FavoritesHtml(records, SiteNowMs()) : FavoritesCsv(records));
+    if (!WriteFileAtomically(path, html ? FavoritesHtml(records, SiteNowMs()) : FavoritesCsv(records)))
+        return false;
+    // A file to share is readable as any new file of the user's is, not
+    // only by its owner as the temporary file it was written through.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(path.c_str(), 0666 & ~mask);
+    return true;
 }
 
 } // namespace kelo

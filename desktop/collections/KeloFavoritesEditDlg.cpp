@@ -67,7 +67,7 @@ KeloFavoritesEditDlg::KeloFavoritesEditDlg(Favorites& favorites, QWidget* owner)
     list_->setEditTriggers(QAbstractItemView::EditKeyPressed);
     list_->setSortingEnabled(true);
     list_->sortByColumn(COLUMN_NAME, Qt::AscendingOrder);
-    constexpr int WIDTHS[COLUMN_COUNT] = {240, 80, 50, 70, 80, 140};
+    constexpr int WIDTHS[COLUMN_COUNT] = {240, 80, 50, 70, 80, 160};
     for (int column = 0; column < COLUMN_COUNT; ++column)
         list_->header()->resizeSection(column, WIDTHS[column]);
 

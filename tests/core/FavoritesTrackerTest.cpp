@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <map>
 #include <set>
 
@@ -287,6 +288,10 @@ TEST_F(FavoritesTracker, ExportWritesCsvAndHtml) {
     EXPECT_NE(html.find("<a href=\"" + std::string(RUNNING_URL) + "\">\xE6\x99\x82\xE8\xA8\x88, \xE9\x87\x91</a>"),
               std::string::npos);
     EXPECT_EQ(html.find("<td>'"), std::string::npos);
+    // Readable as the user's other new files are, for sharing.
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(csvPath).permissions()) & 0777u, 0666u & ~mask);
     // A file that cannot be made is reported, not claimed written.
     EXPECT_FALSE(ExportFavorites(h.work / "missing/folder/out.csv", favorites));
 }
