@@ -122,7 +122,7 @@ TEST_F(SavedSearchE2eTest, SearchesAreAddedListedRunTogetherAndDeleted) {
     EXPECT_EQ(Run({"saved", "delete", "pc"}).status, 0);
     EXPECT_EQ(Run({"saved", "delete", "pc"}).status, 1);
     EXPECT_EQ(Run({"saved", "run", "pc"}).status, 1);
-    EXPECT_EQ(Records(Run({"saved"}).out), (Rows{{U8(LOT), "keyword", "60", "0", U8(LOT)}}));
+    EXPECT_EQ(Records(Run({"saved"}).out), (Rows{{U8(LOT), "keyword", "60", "120", U8(LOT)}}));
 
     // A keyword or a category, one of the two.
     EXPECT_EQ(Run({"saved", "add"}).status, 2);
