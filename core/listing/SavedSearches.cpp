@@ -264,7 +264,9 @@ bool SavedSearches::NoteRun(int id, long long ms) {
     if (!search)
         return false;
     search->lastRunMs = ms;
-    return Write();
+    // As often as the searches run, and nothing is lost when a power cut
+    // takes it back but one more run.
+    return Write(Durability::Process);
 }
 
 std::string SavedSearches::SeenPath(int id) const {
@@ -274,12 +276,12 @@ std::string SavedSearches::SeenPath(int id) const {
     return (extension ? path_.substr(0, dot) : path_) + "-" + std::to_string(id) + ".txt";
 }
 
-bool SavedSearches::Write() const {
+bool SavedSearches::Write(Durability durability) const {
     std::string content(FILE_HEADING);
     content += '\n';
     for (const SavedSearch& search : searches_)
         content += FormatLine(search);
-    if (!WriteFileAtomically(path_, content))
+    if (!WriteFileAtomically(path_, content, durability))
         return false;
     chmod(path_.c_str(), S_IRUSR | S_IWUSR);
     return true;

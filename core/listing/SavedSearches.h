@@ -6,6 +6,8 @@
 // terminal front end do not undo each other's changes; what each one has
 // seen is in a file of its own (SeenListings).
 
+#include "net/AtomicFile.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +61,7 @@ public:
     std::string SeenPath(int id) const;
 
 private:
-    bool Write() const;
+    bool Write(Durability durability = Durability::Disk) const;
     static const SavedSearch* Find(int id, const std::vector<SavedSearch>& searches);
     SavedSearch* FindMutable(int id);
     bool NameRefused(std::string_view name, int exceptId, std::string& refusal) const;

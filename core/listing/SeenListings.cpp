@@ -145,7 +145,10 @@ bool SeenListings::Save() const {
     content += '\n';
     for (const SeenListing& seen : listings_)
         content += FormatLine(seen);
-    if (!WriteFileAtomically(path_, content))
+    // Renamed in place without waiting on the disk: a run in the background
+    // must not hold the window that long, and a power cut that takes the
+    // change back only makes the latest run's listings new once more.
+    if (!WriteFileAtomically(path_, content, Durability::Process))
         return false;
     chmod(path_.c_str(), S_IRUSR | S_IWUSR);
     return true;
