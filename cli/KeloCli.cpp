@@ -478,6 +478,16 @@ int KeloCli::ListHistory() {
 
 int KeloCli::PrintTree() {
     commands_.OnInitialUpdate();
+    // The saved searches stand in the tree as in the window, with their new counts.
+    SavedSearches searches;
+    std::vector<CategoryTree::SavedSearchEntry> saved;
+    if (searches.Load())
+        for (const SavedSearch& search : searches.Searches()) {
+            SeenListings seen(searches.SeenPath(search.id));
+            seen.Load();
+            saved.push_back({search.id, search.name, seen.NewCount()});
+        }
+    commands_.Tree().SetSavedSearches(saved);
     std::string out;
     commands_.Tree().Walk([&out](const TreeNode& node, int depth) {
         out.append(static_cast<std::size_t>(depth) * 2, ' ');

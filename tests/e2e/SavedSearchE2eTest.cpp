@@ -70,8 +70,9 @@ TEST_F(SavedSearchE2eTest, FirstRunPrintsEveryRowThenOnlyWhatIsNew) {
     EXPECT_EQ(freshRows[0][2], title);
     EXPECT_NE(freshRows[0][6].find(id), std::string::npos);
 
-    // The list tells the new listing until the next run.
+    // The list and the tree tell the new listing until the next run.
     EXPECT_EQ(Records(Run({"saved"}).out), (Rows{{"lot", "keyword", "60", "1", U8(LOT)}}));
+    EXPECT_NE(Run({"tree"}).out.find(U8("保存した検索\n  lot (1)\n")), std::string::npos);
     EXPECT_EQ(Run({"saved", "run"}).out, "");
     EXPECT_EQ(Records(Run({"saved"}).out), (Rows{{"lot", "keyword", "60", "0", U8(LOT)}}));
 }
