@@ -40,6 +40,7 @@ class KeloRightPaneFrame;
 class KeloToolBar;
 class KeloView;
 class MemberListsWatcher;
+class SavedSearchCommands;
 class ScheduledBidRunner;
 
 class KeloMainFrame : public QMainWindow {
@@ -93,6 +94,7 @@ public:
     ScheduledBidRunner* BidRunner() const { return scheduledBids_; }
     FavoritesWatcher* FavoritesTracker() const { return favoritesWatcher_; }
     MemberListsWatcher* MemberLists() const { return memberLists_; }
+    SavedSearchCommands* SavedSearches() const { return savedSearches_; }
 
 signals:
     // A command ran to its end (tests wait for it).
@@ -130,6 +132,8 @@ private:
     bool OnItemMenuCommand(int id, FocusedPane pane);
     // A battle or bid outcome for the user, each win or loss told once.
     void Notify(const QString& url, int kind, const QString& text);
+    // A text in the notification area, even while the window is shown.
+    void PopNotice(const QString& text);
     void OnBid();
     void OnListBid();
     void OnQuestion();
@@ -164,6 +168,7 @@ private:
     ScheduledBidRunner* scheduledBids_ = nullptr;
     FavoritesWatcher* favoritesWatcher_ = nullptr;
     MemberListsWatcher* memberLists_ = nullptr;
+    SavedSearchCommands* savedSearches_ = nullptr;
     bool placementCorrected_ = false;
     QSet<QString> toldOutcomes_;
 };

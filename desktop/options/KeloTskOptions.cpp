@@ -35,9 +35,13 @@ KeloTskOptions::KeloTskOptions(SettingsStore& store, QWidget* parent) : QWidget(
     // The template repeated the favourites' label here; this box is about the member's lists.
     myAuctionAtStart_ = PlaceBox(this, {"myAuctionAtStart", QStringLiteral("起動時に情報更新"), 165, 63, 135});
     Group(this, QStringLiteral("入札"), 3, 87, 312, 33);
+    Group(this, QStringLiteral("保存した検索"), 3, 123, 312, 33);
+    savedSearchNotice_ =
+        PlaceBox(this, {"savedSearchPopup", QStringLiteral("新着のﾎﾟｯﾌﾟｱｯﾌﾟ通知"), 15, 135, 138});
 
     battleUpdate_->setChecked(ReadIntSetting(store, Setting::BattleFastRefresh) != 0);
     outbidNotice_->setChecked(ReadIntSetting(store, Setting::OutbidNotice) != 0);
+    savedSearchNotice_->setChecked(ReadIntSetting(store, Setting::SavedSearchNotice) != 0);
     for (const auto& [box, setting] : Switches())
         box->setChecked(ReadIntSetting(store, setting) != 0);
 }
@@ -55,6 +59,7 @@ void KeloTskOptions::Save(SettingsStore& store) const {
     WriteIntSetting(store, Setting::OutbidNotice, outbidNotice_->isChecked() ? 1 : 0);
     for (const auto& [box, setting] : Switches())
         WriteIntSetting(store, setting, box->isChecked() ? 1 : 0);
+    WriteIntSetting(store, Setting::SavedSearchNotice, savedSearchNotice_->isChecked() ? 1 : 0);
 }
 
 } // namespace kelo::desktop

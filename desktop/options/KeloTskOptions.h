@@ -28,6 +28,7 @@ public:
 
     QCheckBox* BattleUpdateSwitch() const { return battleUpdate_; }
     QCheckBox* OutbidNoticeSwitch() const { return outbidNotice_; }
+    QCheckBox* SavedSearchNoticeSwitch() const { return savedSearchNotice_; }
 
 private:
     // The favourites' and my-auction boxes with their settings.
@@ -40,6 +41,7 @@ private:
     QCheckBox* myAuctionAtStart_ = nullptr;
     QCheckBox* battleUpdate_ = nullptr;
     QCheckBox* outbidNotice_ = nullptr;
+    QCheckBox* savedSearchNotice_ = nullptr;
 };
 
 } // namespace kelo::desktop

@@ -130,16 +130,17 @@ void OptionsDialogTest::DefaultsOnAnEmptyStore() {
     dialog.Tabs()->setCurrentIndex(1);
     SaveScreenshot(&dialog, "options-list");
     dialog.Tabs()->setCurrentIndex(2);
-    // The battle window's two switches start ticked; the favourites' and the
-    // member's lists' five start unticked, so that an existing profile reads
-    // nothing behind the user's back.
+    // The battle window's two switches and the saved searches' notices start
+    // ticked; the favourites' and the member's lists' five start unticked, so
+    // that an existing profile reads nothing behind the user's back.
     kelo::desktop::KeloTskOptions* tsk = dialog.TskPage();
-    const auto battle = [tsk](QCheckBox* box) {
-        return box == tsk->BattleUpdateSwitch() || box == tsk->OutbidNoticeSwitch();
+    const auto stored = [tsk](QCheckBox* box) {
+        return box == tsk->BattleUpdateSwitch() || box == tsk->OutbidNoticeSwitch() ||
+               box == tsk->SavedSearchNoticeSwitch();
     };
     for (QCheckBox* box : tsk->findChildren<QCheckBox*>())
-        QCOMPARE(box->isChecked(), battle(box));
-    QCOMPARE(tsk->findChildren<QCheckBox*>().size(), 7);
+        QCOMPARE(box->isChecked(), stored(box));
+    QCOMPARE(tsk->findChildren<QCheckBox*>().size(), 8);
     // The my-auction group's start-up box speaks of the member's lists.
     QCOMPARE(tsk->findChild<QCheckBox*>(QStringLiteral("myAuctionAtStart"))->text(), QStringLiteral("起動時に情報更新"));
     SaveScreenshot(&dialog, "options-application");
@@ -153,7 +154,8 @@ void OptionsDialogTest::DefaultsOnAnEmptyStore() {
     const std::vector<std::string> order = {"PROXY_SW", "PROXY_PORT", "PROXY_IP", "VANTO_ID", "VANTO_PD", "INET",
                                             "SPLIT",    "SPLIT_PG",   "LST_UPDATE", "HISTORY", "BLACK_SW",
                                             "BATTLE_3MIN", "OUTBID_POPUP", "FAV_REFRESH", "FAV_STARTUP",
-                                            "FAV_AUTODELETE", "MYAUCTION_REFRESH", "MYAUCTION_STARTUP"};
+                                            "FAV_AUTODELETE", "MYAUCTION_REFRESH", "MYAUCTION_STARTUP",
+                                            "SAVED_SEARCH_POPUP"};
     QCOMPARE(store.writes, order);
     QCOMPARE(store.GetProfileString("OPTION", "PROXY_SW", ""), std::string("1"));
     QCOMPARE(store.GetProfileString("OPTION", "PROXY_IP", ""), std::string("129.0.0.1"));
@@ -161,13 +163,15 @@ void OptionsDialogTest::DefaultsOnAnEmptyStore() {
 
     QCOMPARE(store.GetProfileInt("OPTION", "BATTLE_3MIN", -1), 0);
     QCOMPARE(store.GetProfileInt("OPTION", "OUTBID_POPUP", -1), 0);
+    QCOMPARE(store.GetProfileInt("OPTION", "SAVED_SEARCH_POPUP", -1), 0);
     for (const char* key : {"FAV_REFRESH", "FAV_STARTUP", "FAV_AUTODELETE", "MYAUCTION_REFRESH", "MYAUCTION_STARTUP"})
         QCOMPARE(store.GetProfileInt("OPTION", key, -1), 1);
     // The ticks come back at the next opening.
     KeloTabOptions again(nullptr, store);
     for (QCheckBox* box : again.TskPage()->findChildren<QCheckBox*>())
         QCOMPARE(box->isChecked(), box->objectName() != QStringLiteral("battleUpdate") &&
-                                       box->objectName() != QStringLiteral("outbidPopup"));
+                                       box->objectName() != QStringLiteral("outbidPopup") &&
+                                       box->objectName() != QStringLiteral("savedSearchPopup"));
 }
 
 void OptionsDialogTest::StoredValuesShowAndWriteBack_data() {
