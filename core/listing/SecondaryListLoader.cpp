@@ -5,8 +5,8 @@
 #include "listing/PageLink.h"
 #include "listing/RowCut.h"
 #include "net/FetchWait.h"
+#include "net/FetchWithRetry.h"
 #include "net/JString.h"
-#include "net/PageFetch.h"
 #include "net/SiteRequests.h"
 #include "net/TimeLeft.h"
 #include "net/WorkingFiles.h"
@@ -63,9 +63,7 @@ int SecondaryListLoader::Load() {
     progress.SetStatus(STATUS_CONNECTING);
 
     std::string page;
-    if (!FetchPage(SECONDARY_HOST, path_, page)) {
-        if (!FetchWasCancelled())
-            ReportFailure(MESSAGE_FETCH_FAILED);
+    if (!FetchPageWithRetry(SECONDARY_HOST, path_, page, MESSAGE_FETCH_FAILED)) {
         progress.Close();
         return 0;
     }
