@@ -5,6 +5,7 @@
 
 #include "app/DesktopMessageBox.h"
 #include "app/DesktopPump.h"
+#include "app/KeloTrayIcon.h"
 #include "app/FocusedPane.h"
 
 #include <QList>
@@ -21,7 +22,6 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QSplitter;
-class QSystemTrayIcon;
 
 namespace kelo {
 class KeloCommands;
@@ -39,6 +39,7 @@ class KeloRightPaneFrame;
 class KeloToolBar;
 class KeloView;
 class ScheduledBidRunner;
+class WindowPlacement;
 
 class KeloMainFrame : public QMainWindow {
     Q_OBJECT
@@ -93,10 +94,12 @@ public:
 signals:
     // A command ran to its end (tests wait for it).
     void commandFinished(int id);
+    // The window closed, its placement stored and its battle windows closed:
+    // the application ends with it.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -106,8 +109,6 @@ private:
     void BuildPanes();
     void BuildToolBar();
     void ConnectPanes();
-    void ApplyStoredPlacement();
-    void StorePlacement();
     void UpdateCommandStates(QMenu* menu);
     void ShowSearchTargetMenu();
     void OnFavoriteMenu(const std::string& name);
@@ -147,11 +148,11 @@ private:
     QList<QAction*> favoriteEntries_;
     QPointer<KeloBattleWnd> battleWindow_;
     QLabel* messagePane_ = nullptr;
-    QSystemTrayIcon* trayIcon_ = nullptr;
+    KeloTrayIcon* trayIcon_ = nullptr;
     std::unique_ptr<KeloCommands> commands_;
     std::unique_ptr<DesktopFetchWait> fetchWait_;
     ScheduledBidRunner* scheduledBids_ = nullptr;
-    bool placementCorrected_ = false;
+    WindowPlacement* placement_ = nullptr;
     QSet<QString> toldOutcomes_;
 };
 
