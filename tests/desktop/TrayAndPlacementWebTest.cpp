@@ -24,6 +24,18 @@ using kelo::desktop::test::SaveScreenshot;
 
 namespace {
 
+// A store of the test's own as the profile, the world's one back afterwards
+// however the test ends.
+class OwnProfile {
+public:
+    explicit OwnProfile(SettingsStore& world) : world_(world) { SetProfile(store); }
+    ~OwnProfile() { SetProfile(world_); }
+    MemorySettingsStore store;
+
+private:
+    SettingsStore& world_;
+};
+
 QRect StoredPlacement(SettingsStore& store) {
     return QRect(ReadIntSetting(store, Setting::WindowLeft), ReadIntSetting(store, Setting::WindowTop),
                  ReadIntSetting(store, Setting::WindowWidth), ReadIntSetting(store, Setting::WindowHeight));
@@ -36,11 +48,25 @@ void StorePlacement(SettingsStore& store, const QRect& rect) {
     WriteIntSetting(store, Setting::WindowHeight, rect.height());
 }
 
-// Whether a window manager has announced itself on the display.
-bool WindowManagerRuns() {
+QString Xprop(const QStringList& arguments, int* status = nullptr) {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+    xprop.start(QStringLiteral("xprop"), arguments);
+    const bool finished = xprop.waitForFinished(5000);
+    if (status)
+        *status = finished && xprop.exitStatus() == QProcess::NormalExit ? xprop.exitCode() : -1;
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+// Whether a window manager runs on the display: the window it announced on
+// the root window still exists (one that ended leaves the announcement).
+bool WindowManagerRuns() {
+    const QString announced = Xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    const qsizetype at = announced.indexOf(QStringLiteral("# "));
+    if (!announced.contains(QStringLiteral("window id")) || at < 0)
+        return false;
+    int status = -1;
+    Xprop({QStringLiteral("-id"), announced.mid(at + 2).trimmed(), QStringLiteral("_NET_WM_NAME")}, &status);
+    return status == 0;
 }
 
 // openbox on the test's own display for as long as the object lives.
@@ -51,7 +77,12 @@ public:
             return false;
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        return process_.waitForStarted(5000) && QTest::qWaitFor(WindowManagerRuns, 10000);
+        if (!process_.waitForStarted(5000) || !QTest::qWaitFor(WindowManagerRuns, 10000))
+            return false;
+        // It announces itself before it has taken the screen on; a window
+        // mapped in between may never be managed.
+        QTest::qWait(1500);
+        return true;
     }
     ~Openbox() {
         if (process_.state() == QProcess::NotRunning)
@@ -76,14 +107,15 @@ private:
     std::unique_ptr<DesktopWorld> world_;
 
     // One start and close of the window with nothing changed; the window's
-    // outer rectangle while it was up.
-    QRect StartAndClose(const char* screenshot = nullptr) {
+    // outer rectangle while it was up, once it has the size it should have
+    // (a window manager tells the frame a moment after the window shows).
+    QRect StartAndClose(const QSize& size, const char* screenshot = nullptr) {
         KeloMainFrame frame;
         frame.show();
-        if (!QTest::qWaitForWindowExposed(&frame))
+        if (!QTest::qWaitForWindowExposed(&frame, 20000))
             return {};
-        // What the window manager does with the window has settled.
-        QTest::qWait(500);
+        (void)QTest::qWaitFor([&] { return frame.frameGeometry().size() == size; }, 5000);
+        QTest::qWait(200);
         const QRect shown = frame.frameGeometry();
         if (screenshot)
             SaveScreenshot(&frame, screenshot);
@@ -97,8 +129,10 @@ private slots:
 
     void startsAndClosesKeepThePlacement_data() {
         QTest::addColumn<bool>("windowManager");
-        QTest::newRow("bare display") << false;
+        // openbox first: a window manager that comes to a display where the
+        // process has shown windows already is slow to take them on.
         QTest::newRow("openbox") << true;
+        QTest::newRow("bare display") << false;
     }
 
     void startsAndClosesKeepThePlacement() {
@@ -115,19 +149,20 @@ private slots:
         };
         const Case cases[] = {{QRect(0, 0, 640, 560), true}, {QRect(100, 50, 700, 500), false}};
         for (const Case& c : cases) {
-            MemorySettingsStore store;
-            SetProfile(store);
+            OwnProfile profile(world_->Settings());
+            MemorySettingsStore& store = profile.store;
             if (!c.empty)
                 StorePlacement(store, c.stored);
             for (int start = 1; start <= 3; ++start) {
                 const QString step = QStringLiteral("%1, %2x%3, start %4")
                                          .arg(where).arg(c.stored.width()).arg(c.stored.height()).arg(start);
-                const QRect shown = StartAndClose(start == 1 && !c.empty ? (windowManager ? "placement-openbox"
+                const QRect shown = StartAndClose(c.stored.size(), start == 1 && !c.empty ? (windowManager ? "placement-openbox"
                                                                                           : "placement-bare")
                                                                          : nullptr);
                 // The window stood where it was stored, frame included, and
                 // stores that rectangle again.
-                QVERIFY2(shown.size() == c.stored.size(), qPrintable(step));
+                QVERIFY2(shown.size() == c.stored.size(),
+                         qPrintable(step + QStringLiteral(": shown %1x%2").arg(shown.width()).arg(shown.height())));
                 QVERIFY2(c.empty || shown.topLeft() == c.stored.topLeft(), qPrintable(step));
                 const QRect stored = StoredPlacement(store);
                 QVERIFY2(stored == (c.empty ? QRect(shown.topLeft(), c.stored.size()) : c.stored),
@@ -136,7 +171,6 @@ private slots:
                                                .arg(stored.width()).arg(stored.height())));
             }
         }
-        SetProfile(world_->Settings());
     }
 
     void trayIconBringsTheWindowBack_data() {
@@ -174,8 +208,8 @@ private slots:
     }
 
     void trayMenuShowsTheWindowOrEndsStoringThePlacement() {
-        MemorySettingsStore store;
-        SetProfile(store);
+        OwnProfile profile(world_->Settings());
+        MemorySettingsStore& store = profile.store;
         StorePlacement(store, QRect(120, 80, 660, 520));
         KeloMainFrame frame;
         frame.show();
@@ -209,7 +243,6 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(!frame.TrayIcon()->isVisible());
         QCOMPARE(StoredPlacement(store), QRect(150, 90, 660, 520));
-        SetProfile(world_->Settings());
     }
 };
 
