@@ -6,8 +6,8 @@
 #include "item/BidPlaceDialog.h"
 #include "item/FormValueEncoding.h"
 #include "net/FetchWait.h"
+#include "net/FetchWithRetry.h"
 #include "net/JString.h"
-#include "net/PageFetch.h"
 #include "net/SiteRequests.h"
 #include "net/WorkingFiles.h"
 
@@ -121,12 +121,12 @@ private:
     static bool Fetch(std::string_view url, std::string& page, const char* failure) {
         std::string server;
         std::string object;
-        const bool located = ParseUrl(url, server, object);
-        if (!located || !FetchPage(server, object, page)) {
-            if (!located || !FetchWasCancelled())
-                ShowFetchFailure(failure);
+        if (!ParseUrl(url, server, object)) {
+            ShowFetchFailure(failure);
             return false;
         }
+        if (!FetchPageWithRetry(server, object, page, failure))
+            return false;
         ConvertEucToSjis(page);
         return true;
     }

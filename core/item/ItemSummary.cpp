@@ -3,9 +3,8 @@
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
 #include "item/ButtonBar.h"
-#include "net/FetchWait.h"
+#include "net/FetchWithRetry.h"
 #include "net/JString.h"
-#include "net/PageFetch.h"
 #include "net/SiteRequests.h"
 #include "net/TimeLeft.h"
 #include "net/WorkingFiles.h"
@@ -134,14 +133,14 @@ std::string ShowItemSummary(std::string_view url, SummaryMode mode, ButtonBar& b
     std::string server;
     std::string object;
     std::string page;
-    const bool located = ParseUrl(url, server, object);
-    if (!located || !FetchPage(server, object, page)) {
-        if (located && FetchWasCancelled())
-            return {};
-        ShowMessageBox("htmlﾌｧｲﾙの取得に失敗しました(070002)", MessageIcon::Exclamation,
-                       MessageButtons::AbortRetryIgnore);
+    constexpr const char* FETCH_FAILED = "htmlﾌｧｲﾙの取得に失敗しました(070002)";
+    if (!ParseUrl(url, server, object)) {
+        // No page to fetch again: Retry could only fail the same way.
+        ShowMessageBox(FETCH_FAILED, MessageIcon::Exclamation, MessageButtons::AbortRetryIgnore);
         return {};
     }
+    if (!FetchPageWithRetry(server, object, page, FETCH_FAILED))
+        return {};
     ConvertEucToSjis(page);
 
     const SavedPart part = FindSavedPart(page, mode);

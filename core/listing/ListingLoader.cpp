@@ -5,8 +5,8 @@
 #include "listing/PageLink.h"
 #include "listing/ResultsPage.h"
 #include "net/FetchWait.h"
+#include "net/FetchWithRetry.h"
 #include "net/JString.h"
-#include "net/PageFetch.h"
 #include "net/SiteRequests.h"
 #include "net/WorkingFiles.h"
 
@@ -97,14 +97,13 @@ ListingLoader::PageResult ListingLoader::LoadPage(const std::string& server, con
     currentObject_ = object;
 
     std::string page;
-    if (!FetchPage(server, object, page)) {
+    if (!FetchPageWithRetry(server, object, page, MESSAGE_FETCH_FAILED)) {
+        ports_.progress.Close();
         if (FetchWasCancelled()) {
             // The user's own stop: the rows so far stay, and nothing went wrong.
             cancelled_ = true;
-            ports_.progress.Close();
             return PageResult::Cancelled;
         }
-        ReportFailure(MESSAGE_FETCH_FAILED);
         return PageResult::Failed;
     }
     WriteDumpFile(DUMP_GETDATA, page);

@@ -3,9 +3,8 @@
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
 #include "listing/RowCut.h"
-#include "net/FetchWait.h"
+#include "net/FetchWithRetry.h"
 #include "net/JString.h"
-#include "net/PageFetch.h"
 #include "net/SiteRequests.h"
 #include "net/WorkingFiles.h"
 
@@ -55,11 +54,8 @@ int MyAuctionLoader::Load() {
     ports_.list.ReplaceColumn3(HighestBidderHeading());
 
     std::string page;
-    if (!FetchPage(PRIMARY_USER_HOST, MyStatusObject(list_), page)) {
-        if (!FetchWasCancelled())
-            ReportFailure(MESSAGE_FETCH_FAILED);
+    if (!FetchPageWithRetry(PRIMARY_USER_HOST, MyStatusObject(list_), page, MESSAGE_FETCH_FAILED))
         return 0;
-    }
     WriteDumpFile(DUMP_GETDATA, page);
     if (page.empty()) {
         ReportFailure(MESSAGE_PAGE_EMPTY);

@@ -4,7 +4,7 @@
 #include "base/NetworkOperation.h"
 #include "listing/SorelPage.h"
 #include "net/FetchWait.h"
-#include "net/PageFetch.h"
+#include "net/FetchWithRetry.h"
 #include "net/SiteRequests.h"
 #include "net/WorkingFiles.h"
 
@@ -44,9 +44,7 @@ int SecondaryListLoader::Load() {
     progress.SetStatus(STATUS_CONNECTING);
 
     std::string page;
-    if (!FetchPage(SECONDARY_HOST, path_, page)) {
-        if (!FetchWasCancelled())
-            ReportFailure(MESSAGE_FETCH_FAILED);
+    if (!FetchPageWithRetry(SECONDARY_HOST, path_, page, MESSAGE_FETCH_FAILED)) {
         progress.Close();
         return 0;
     }

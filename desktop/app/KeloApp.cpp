@@ -8,6 +8,9 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace kelo::desktop {
 
@@ -23,11 +26,30 @@ void UseJapaneseFont(QApplication& app) {
     }
 }
 
+void UseJapaneseQtTexts(QApplication& app) {
+    // Japanese whatever the system's language: the program's own texts are.
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
 KeloApp::KeloApp(int& argc, char** argv) : QApplication(argc, argv) {
+    // No display name: the window system would add it to every caption.
     setApplicationName(QStringLiteral("Kelo"));
-    setApplicationDisplayName(QStringLiteral("Kelo"));
     setWindowIcon(ArtworkIcon(QStringLiteral("app-icon")));
     UseJapaneseFont(*this);
+    UseJapaneseQtTexts(*this);
+    // Kelo ends when its main window closes, not when the last window on
+    // the screen does: the main window may be in the notification area while
+    // a battle window closes.
+    setQuitOnLastWindowClosed(false);
+}
+
+void KeloApp::EndWith(KeloMainFrame& frame) {
+    connect(&frame, &KeloMainFrame::closed, this, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 KeloApp::~KeloApp() {
@@ -41,6 +63,7 @@ bool KeloApp::InitInstance() {
     // The web engine takes its proxy when it starts, so before any pane.
     KeloHtmlView::ApplyProxySettingsBeforeStart(*settings_);
     mainFrame_ = std::make_unique<KeloMainFrame>();
+    EndWith(*mainFrame_);
     mainFrame_->OnInitialUpdate();
     mainFrame_->show();
     return true;

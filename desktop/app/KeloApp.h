@@ -25,6 +25,8 @@ public:
     // made; the program then ends.
     bool InitInstance();
     KeloMainFrame* MainFrame() const { return mainFrame_.get(); }
+    // The event loop ends when the frame closes, and only then.
+    void EndWith(KeloMainFrame& frame);
 
 private:
     std::unique_ptr<SettingsStore> settings_;
@@ -34,5 +36,8 @@ private:
 // The application's font: the Japanese gothic face the installation brings,
 // at the size of the window's texts.
 void UseJapaneseFont(QApplication& app);
+// Qt's own texts (standard buttons, edit menus, file and colour dialogs) in
+// Japanese, on any system language.
+void UseJapaneseQtTexts(QApplication& app);
 
 } // namespace kelo::desktop

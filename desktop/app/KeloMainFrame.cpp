@@ -9,6 +9,7 @@
 #include "app/KeloRightPaneFrame.h"
 #include "app/SavedSearchCommands.h"
 #include "app/ScheduledBidRunner.h"
+#include "app/WindowPlacement.h"
 #include "base/SettingsTable.h"
 #include "collections/FavoritesExport.h"
 #include "collections/FavoritesWatcher.h"
@@ -85,8 +86,12 @@ KeloMainFrame::KeloMainFrame(QWidget* parent) : QMainWindow(parent), messageBox_
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(QStringLiteral("Kelo"));
     setWindowIcon(ArtworkIcon(QStringLiteral("app-icon")));
+    // No menu of the bars' own: Qt's would offer to hide the tool bar, and
+    // with it the keyword box, under an entry without a text.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     SetMessageBoxPort(messageBox_);
-    ApplyStoredPlacement();
+    placement_ = new WindowPlacement(*this);
+    placement_->Restore();
 
     BuildStatusBar();
     BuildPanes();
@@ -302,64 +307,18 @@ void KeloMainFrame::UpdateCommandStates(QMenu* menu) {
 // ---------------------------------------------------------------------------
 // Placement
 
-namespace {
-
-QRect PlacementOnScreen(const QRect& stored) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (const QScreen* screen : screens) {
-        if (screen->geometry().intersects(stored))
-            return stored;
-    }
-    // A monitor that held the window is gone: open where it can be reached,
-    // no larger than the screen.
-    if (screens.isEmpty())
-        return stored;
-    const QSize available = screens.first()->availableGeometry().size();
-    return QRect(QPoint(0, 0), stored.size().boundedTo(available));
-}
-
-} // namespace
-
-void KeloMainFrame::ApplyStoredPlacement() {
-    SettingsStore& store = Profile();
-    const QRect stored(ReadIntSetting(store, Setting::WindowLeft), ReadIntSetting(store, Setting::WindowTop),
-                       ReadIntSetting(store, Setting::WindowWidth), ReadIntSetting(store, Setting::WindowHeight));
-    const QRect placement = PlacementOnScreen(stored);
-    move(placement.topLeft());
-    resize(placement.size().expandedTo(QSize(1, 1)));
-}
-
-void KeloMainFrame::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // The stored size is the outer one, frame included; a window manager adds
-    // its frame around the size asked for, so take it off once it is known,
-    // or the window would grow by a frame at every start.
-    if (placementCorrected_)
-        return;
-    placementCorrected_ = true;
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (!frame.isEmpty() && frame != QSize(0, 0))
-        resize((size() - frame).expandedTo(QSize(1, 1)));
-}
-
-void KeloMainFrame::StorePlacement() {
-    // A maximised window is stored with its maximised rectangle and comes
-    // back as a normal window of that size.
-    const QRect outer = frameGeometry();
-    SettingsStore& store = Profile();
-    WriteIntSetting(store, Setting::WindowTop, outer.top());
-    WriteIntSetting(store, Setting::WindowLeft, outer.left());
-    WriteIntSetting(store, Setting::WindowWidth, outer.width());
-    WriteIntSetting(store, Setting::WindowHeight, outer.height());
-}
-
 void KeloMainFrame::closeEvent(QCloseEvent* event) {
-    StorePlacement();
+    placement_->Store();
     progress_->close();
+    // Battle windows stand beside the main window, never without it.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<KeloBattleWnd*>(window))
+            window->close();
     // An icon left in the notification area would outlive the program.
     if (trayIcon_)
         trayIcon_->hide();
     QMainWindow::closeEvent(event);
+    emit closed();
 }
 
 // ---------------------------------------------------------------------------
@@ -388,21 +347,17 @@ void KeloMainFrame::EnterTray() {
 void KeloMainFrame::EnsureTrayIcon() {
     if (trayIcon_)
         return;
-    trayIcon_ = new QSystemTrayIcon(ArtworkIcon(QStringLiteral("app-icon")), this);
-    trayIcon_->setObjectName(QStringLiteral("trayIcon"));
-    connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // Only a double click brings the window back; there is no tray menu.
-        if (reason == QSystemTrayIcon::DoubleClick)
-            LeaveTray();
-    });
-    // A notice's balloon clicked: the window, as the user wants to see why.
-    connect(trayIcon_, &QSystemTrayIcon::messageClicked, this, [this] {
+    trayIcon_ = new KeloTrayIcon(this);
+    // The window as it was left: back from the tray, or raised when the
+    // icon was only there for a notice.
+    connect(trayIcon_, &KeloTrayIcon::windowWanted, this, [this] {
         if (IsInTray())
             LeaveTray();
         else
             activateWindow();
         savedSearches_->OnNoticeClicked();
     });
+    connect(trayIcon_, &KeloTrayIcon::quitWanted, this, &QWidget::close);
 }
 
 void KeloMainFrame::LeaveTray() {

@@ -5,6 +5,7 @@
 
 #include "app/DesktopMessageBox.h"
 #include "app/DesktopPump.h"
+#include "app/KeloTrayIcon.h"
 #include "app/FocusedPane.h"
 
 #include <QList>
@@ -21,7 +22,6 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QSplitter;
-class QSystemTrayIcon;
 
 namespace kelo {
 class KeloCommands;
@@ -42,6 +42,7 @@ class KeloView;
 class MemberListsWatcher;
 class SavedSearchCommands;
 class ScheduledBidRunner;
+class WindowPlacement;
 
 class KeloMainFrame : public QMainWindow {
     Q_OBJECT
@@ -99,10 +100,12 @@ public:
 signals:
     // A command ran to its end (tests wait for it).
     void commandFinished(int id);
+    // The window closed, its placement stored and its battle windows closed:
+    // the application ends with it.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -112,8 +115,6 @@ private:
     void BuildPanes();
     void BuildToolBar();
     void ConnectPanes();
-    void ApplyStoredPlacement();
-    void StorePlacement();
     void UpdateCommandStates(QMenu* menu);
     void ShowSearchTargetMenu();
     void OnFavoriteMenu(const std::string& name);
@@ -162,14 +163,14 @@ private:
     QList<QAction*> favoriteEntries_;
     QPointer<KeloBattleWnd> battleWindow_;
     QLabel* messagePane_ = nullptr;
-    QSystemTrayIcon* trayIcon_ = nullptr;
+    KeloTrayIcon* trayIcon_ = nullptr;
     std::unique_ptr<KeloCommands> commands_;
     std::unique_ptr<DesktopFetchWait> fetchWait_;
     ScheduledBidRunner* scheduledBids_ = nullptr;
     FavoritesWatcher* favoritesWatcher_ = nullptr;
     MemberListsWatcher* memberLists_ = nullptr;
+    WindowPlacement* placement_ = nullptr;
     SavedSearchCommands* savedSearches_ = nullptr;
-    bool placementCorrected_ = false;
     QSet<QString> toldOutcomes_;
 };
 

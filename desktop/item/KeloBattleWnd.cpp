@@ -178,9 +178,16 @@ void KeloBattleWnd::LoadMemberLists() {
         QTimer::singleShot(1000, this, &KeloBattleWnd::LoadMemberLists);
         return;
     }
+    // The user may close the window while a list is on its way: the pump
+    // then deletes it under the load.
+    const QPointer<KeloBattleWnd> alive(this);
+    const auto load = sources_.loadMyAuctionList;
     for (int list : {MY_AUCTION_WATCH_RUNNING, MY_AUCTION_BIDDING}) {
         QString failure;
-        for (const BattleRow& row : sources_.loadMyAuctionList(list, failure))
+        const std::vector<BattleRow> rows = load(list, failure);
+        if (!alive)
+            return;
+        for (const BattleRow& row : rows)
             if (!removed_.contains(row.url))
                 model_->AddRow(row);
         if (!failure.isEmpty())

@@ -98,7 +98,23 @@ KeloHtmlView::KeloHtmlView(QWidget* parent) : QWidget(parent) {
     });
 
     ApplyProxySettings(Profile());
-    StartEngine();
+    // The engine takes a good part of a second to start, and a web view
+    // starts it as soon as it is shown: the view waits hidden until the
+    // pane has been painted, so that the window is on the screen first.
+    view_->hide();
+}
+
+void KeloHtmlView::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (profile_ || engineWanted_)
+        return;
+    engineWanted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!profile_)
+            StartEngine();
+        if (pendingLoad_)
+            Navigate(std::move(pendingLoad_));
+    });
 }
 
 KeloHtmlView::~KeloHtmlView() {
@@ -129,6 +145,7 @@ void KeloHtmlView::StartEngine() {
     page_->action(QWebEnginePage::SelectAll)->setText(QStringLiteral("すべて選択"));
     page_->action(QWebEnginePage::CopyLinkToClipboard)->setText(QStringLiteral("リンクのアドレスをコピー"));
     view_->setPage(page_);
+    view_->show();
 
     cookies_ = new CookieBridge(profile_->cookieStore(), this);
     connect(cookies_, &CookieBridge::settled, this, &KeloHtmlView::RunPendingNavigation);
@@ -220,10 +237,16 @@ bool KeloHtmlView::HasFocusWithin() const {
 // in); its cookies must be in the engine before the request leaves. The
 // proxy is read at the moment of use, as the fetch reads it.
 void KeloHtmlView::Navigate(std::function<void()> load) {
-    ApplyProxySettings(Profile());
-    if (QNetworkProxy::applicationProxy() != engineProxy_)
-        RestartEngine();
     pendingLoad_ = std::move(load);
+    // A page asked for before the window is on the screen waits for the
+    // engine, which starts after the first paint.
+    if (!profile_ && !engineWanted_ && !isVisible())
+        return;
+    ApplyProxySettings(Profile());
+    if (!profile_)
+        StartEngine();
+    else if (QNetworkProxy::applicationProxy() != engineProxy_)
+        RestartEngine();
     cookies_->SyncFromSharedFile();
     if (cookies_->Settled())
         RunPendingNavigation();
@@ -241,6 +264,8 @@ void KeloHtmlView::RunPendingNavigation() {
 }
 
 QMenu* KeloHtmlView::CreateContextMenu() {
+    if (!profile_)
+        StartEngine();
     auto* menu = new QMenu(this);
     QWebEnginePage* page = page_;
     menu->addAction(page->action(QWebEnginePage::Back));

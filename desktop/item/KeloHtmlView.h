@@ -76,6 +76,9 @@ public:
     // show unavailable.
     void SetMenuCommandAvailable(int command, bool available);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 signals:
     // Every finished load of the pane, the start page included.
     void pageLoaded(bool ok);
@@ -97,6 +100,7 @@ private:
     CookieBridge* cookies_ = nullptr;
     QTimer* cookieWait_ = nullptr;
     std::function<void()> pendingLoad_;
+    bool engineWanted_ = false; // the pane has been painted: the engine may start
     QList<int> availableCommands_;
 };
 

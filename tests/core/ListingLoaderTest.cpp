@@ -4,6 +4,7 @@
 
 #include "ListingFakes.h"
 #include "RecordingFetchWait.h"
+#include "base/MessageBox.h"
 #include "collections/Blacklist.h"
 #include "listing/ListingLoader.h"
 #include "listing/MyAuctionLoader.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace kelo {
 namespace {
@@ -317,6 +320,90 @@ TEST_F(ListingLoaderTest, ASecondOperationFromThePumpIsRefusedAndTheListingGoesO
 
     // The slot is free again once the listing ended.
     EXPECT_EQ(LoadListingPages(h.ports(), blacklist, "http://search.vanto.test" + OBJECT3, LISTING_SEARCH), 1);
+}
+
+
+// Answers Abort/Retry/Ignore boxes from a script, then with Ignore; records
+// every box, and gives the harness's recorder back afterwards.
+class ScriptedAnswers : public MessageBoxPort {
+public:
+    explicit ScriptedAnswers(std::vector<MessageAnswer> answers)
+        : answers_(std::move(answers)), previous_(CurrentMessageBoxPort()) {
+        SetMessageBoxPort(*this);
+    }
+    ~ScriptedAnswers() override { SetMessageBoxPort(previous_); }
+    MessageAnswer ShowMessage(std::string_view text, MessageIcon, MessageButtons buttons) override {
+        shown.emplace_back(text);
+        if (buttons != MessageButtons::AbortRetryIgnore)
+            return MessageAnswer::Ok;
+        if (next_ < answers_.size())
+            return answers_[next_++];
+        return MessageAnswer::Ignore;
+    }
+    std::vector<std::string> shown;
+
+private:
+    std::vector<MessageAnswer> answers_;
+    std::size_t next_ = 0;
+    MessageBoxPort& previous_;
+};
+
+TEST(ListingLoaderRetryTest, RetryOnAFailedPageFetchesItOnceMoreAndIgnoreOrAbortGiveUp) {
+    Blacklist blacklist;
+    const std::string goodPage = test::SjisToEucJp(ResultsPageText({{"時計A", ""}}, "前の50件", "次の50件"));
+    struct Loader {
+        const char* name;
+        const char* host;
+        std::string path; // as the server sees it, without the query
+        const char* message;
+        std::function<int(test::ListingHarness&)> load;
+    };
+    const std::vector<Loader> loaders = {
+        {"keyword listing", SEARCH, "/search/auc", "htmlﾌｧｲﾙの取得に失敗しました(010002)",
+         [&](test::ListingHarness& h) {
+             return LoadListingPages(h.ports(), blacklist, "http://search.vanto.test" + OBJECT1, LISTING_SEARCH);
+         }},
+        {"my-auction list", "user.vanto.test", MyStatusObject(0).substr(0, MyStatusObject(0).find('?')),
+         "htmlﾌｧｲﾙの取得に失敗しました(011002)", [](test::ListingHarness& h) { return LoadMyAuctionList(h.ports(), 0); }},
+        {"secondary list", SECONDARY_HOST, "/cat", "htmlﾌｧｲﾙの取得に失敗しました(015001)",
+         [](test::ListingHarness& h) { return LoadSecondaryList(h.ports(), "/cat", 0); }},
+    };
+    for (const Loader& loader : loaders) {
+        for (MessageAnswer answer : {MessageAnswer::Retry, MessageAnswer::Ignore, MessageAnswer::Abort}) {
+            SCOPED_TRACE(std::string(loader.name) + " answered " + std::to_string(static_cast<int>(answer)));
+            test::ListingHarness h;
+            // The site fails once, then serves the page.
+            auto requests = std::make_shared<int>(0);
+            h.server.SetResponder(loader.host, loader.path, [requests, goodPage](const test::PageServer::Request&) {
+                return ++*requests == 1 ? test::PageServer::Reply{503, "busy", {}}
+                                        : test::PageServer::Reply{200, goodPage, {}};
+            });
+            ScriptedAnswers answers({answer});
+
+            const int loaded = loader.load(h);
+
+            ASSERT_FALSE(answers.shown.empty());
+            EXPECT_EQ(answers.shown.front(), loader.message);
+            EXPECT_FALSE(h.progress.IsOpen());
+            if (answer == MessageAnswer::Retry) {
+                EXPECT_EQ(*requests, 2);
+            } else {
+                EXPECT_EQ(*requests, 1);
+                EXPECT_EQ(answers.shown.size(), 1u);
+                EXPECT_EQ(loaded, 0);
+            }
+        }
+    }
+    // Where the second fetch gives a page the loader reads, the listing is whole.
+    test::ListingHarness h;
+    auto requests = std::make_shared<int>(0);
+    h.server.SetResponder(SEARCH, "/search/auc", [requests, goodPage](const test::PageServer::Request&) {
+        return ++*requests == 1 ? test::PageServer::Reply{503, "busy", {}} : test::PageServer::Reply{200, goodPage, {}};
+    });
+    ScriptedAnswers answers({MessageAnswer::Retry});
+    EXPECT_EQ(LoadListingPages(h.ports(), blacklist, "http://search.vanto.test" + OBJECT1, LISTING_SEARCH), 1);
+    EXPECT_EQ(h.Titles(), std::vector<std::string>{"時計A"});
+    EXPECT_EQ(answers.shown.size(), 1u);
 }
 
 } // namespace

@@ -63,6 +63,7 @@ private slots:
     void TimeLeftTextAndColour();
     void TickRedrawsOnlyWhatTheSecondChanged();
     void MemberListsAndAddedItemsMergeByUrl();
+    void ClosedWhileItsListsLoad();
     void ReadsOneDuePagePerSecond();
     void DoubleClickShowsTheItem();
     void RowMenuShowsSchedulesAndRemoves();
@@ -216,6 +217,25 @@ void BattleWindowTest::MemberListsAndAddedItemsMergeByUrl() {
     QCOMPARE(asked, (std::vector<int>{kelo::MY_AUCTION_WATCH_RUNNING, kelo::MY_AUCTION_BIDDING}));
     window->close();
     QTRY_VERIFY(window.isNull());
+}
+
+void BattleWindowTest::ClosedWhileItsListsLoad() {
+    // The user closes the window while a list is on its way; the pump of
+    // the fetch deletes it before the load returns.
+    BattleSources sources;
+    sources.nowMs = [] { return T0; };
+    QPointer<KeloBattleWnd> window;
+    int loads = 0;
+    sources.loadMyAuctionList = [&window, &loads](int, QString& failure) {
+        ++loads;
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        failure = QStringLiteral("読み込みに失敗しました");
+        return std::vector<BattleRow>{Row("https://page.vanto.test/item/a1", "懐中時計", "1,000")};
+    };
+    window = KeloBattleWnd::Open(sources);
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(loads, 1);
 }
 
 void BattleWindowTest::ReadsOneDuePagePerSecond() {

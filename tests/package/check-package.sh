@@ -54,7 +54,7 @@ for library in libqt6webenginecore6 libqt6widgets6 libcurl4 libc6 libstdc++6; do
   has_dependency "$library" || fail "$library is not among the dependencies"
 done
 # Loaded by Qt at run time, which no linking shows.
-for runtime in libqt6svg6 libqt6webenginecore6-bin fonts-ipafont-gothic; do
+for runtime in libqt6svg6 libqt6webenginecore6-bin fonts-ipafont-gothic qt6-translations-l10n; do
   has_dependency "$runtime" || fail "$runtime is not among the dependencies"
 done
 
