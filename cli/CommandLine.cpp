@@ -29,6 +29,7 @@ constexpr CommandShape COMMANDS[] = {
     {"tree", 0, 0, {}},
     {"snipe", 2, 2, {"quantity", "lead", "password"}},
     {"battle", 0, 0, {"watch"}},
+    {"categories update", 0, 0, {}},
 };
 
 // battle's --watch takes the seconds between rounds; favorites add's is a switch.
@@ -101,7 +102,8 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
 
     std::size_t used = 1;
     line.command = words[0];
-    if (line.command == "favorites" && words.size() > 1 && (words[1] == "add" || words[1] == "delete")) {
+    if ((line.command == "favorites" && words.size() > 1 && (words[1] == "add" || words[1] == "delete")) ||
+        (line.command == "categories" && words.size() > 1 && words[1] == "update")) {
         line.command += " " + words[1];
         used = 2;
     }
@@ -184,6 +186,10 @@ const char* CommandLine::Usage() {
            "  kelo-cli favorites delete NAME\n"
            "  kelo-cli history                 title and URL, oldest first\n"
            "  kelo-cli tree                    the category tree\n"
+           "  kelo-cli categories update       both sites' category lists read from the\n"
+           "                                   sites and written as category.lst and\n"
+           "                                   sorel.lst in the current folder; prints each\n"
+           "                                   file with its number of categories\n"
            "\n"
            "Without --password, snipe takes the Vanto password of the options when it is\n"
            "set; otherwise the password is read from the terminal without echo.\n"

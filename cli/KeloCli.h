@@ -45,6 +45,7 @@ private:
     int DeleteFavorite(const CommandLine& line);
     int ListHistory();
     int PrintTree();
+    int UpdateCategories();
 
     // The rows of the list, then the status: failed when the loader failed,
     // reported anything or was stopped with Ctrl+C.

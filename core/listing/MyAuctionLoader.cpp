@@ -6,6 +6,7 @@
 #include "net/FetchWait.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
+#include "net/SignInPage.h"
 #include "net/SiteRequests.h"
 #include "net/WorkingFiles.h"
 
@@ -61,6 +62,11 @@ int MyAuctionLoader::Load() {
         return 0;
     }
     ConvertEucToSjis(page);
+    // Nobody signed in: the command offers to sign in instead of a parse failure.
+    if (IsSignInPage(page)) {
+        NoteSignInRequired();
+        return 0;
+    }
 
     const long start = FindMarker(page, TableStart(list_), 0);
     const long end = start < 0 ? -1 : FindMarker(page, "</table>", start);

@@ -43,6 +43,7 @@ bool KeloApp::InitInstance() {
     mainFrame_ = std::make_unique<KeloMainFrame>();
     mainFrame_->OnInitialUpdate();
     mainFrame_->show();
+    mainFrame_->StartCategorySchedule();
     return true;
 }
 

@@ -26,6 +26,8 @@ public:
     static constexpr int ID_DELETE_FAVORITE = 121;
     static constexpr int ID_SCHEDULE_BID = 131;
     static constexpr int ID_ADD_TO_BATTLE = 132;
+    // "ｱｲﾃﾑ以降を更新": a category's sub-categories read from the site again.
+    static constexpr int ID_UPDATE_BELOW = 133;
 
     explicit KeloCategoryView(QWidget* parent = nullptr);
 

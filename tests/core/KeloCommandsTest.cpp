@@ -2,6 +2,7 @@
 
 #include "ItemFakes.h"
 #include "ListingFakes.h"
+#include "base/SettingsTable.h"
 #include "collections/Favorites.h"
 #include "listing/MyAuctionLoader.h"
 #include "net/SiteRequests.h"
@@ -77,19 +78,45 @@ TreeNodeId FindNode(const CategoryTree& tree, const std::string& text) {
     return found;
 }
 
-TEST(KeloCommands, SampleRowsGoOnTopEachTime) {
+// A category page of the primary site with one row per title.
+std::string CategoryPage(const std::vector<std::string>& titles) {
+    std::string page = "<b>すべてのオークション</b><table>";
+    for (const std::string& title : titles)
+        page += "<tr><td><a href=\"http://page.vanto.test/jp/auction/" + title + "\">" + title +
+                "</a></td><td align=right><b>1,000 円</b></td><td><b>3</b></td><td align=right>2日</td></tr>";
+    return test::SjisToEucJp(page + "</table>");
+}
+
+std::vector<std::string> Titles(const ResultList& list) {
+    std::vector<std::string> titles;
+    for (int i = 0; i < list.RowCount(); ++i)
+        titles.push_back(list.Row(i).title);
+    return titles;
+}
+
+TEST(KeloCommands, RefreshRunsTheShownListingAgainFromAnEmptyList) {
     CommandsHarness h;
     KeloCommands commands(h.ports());
+    // Nothing shown yet: nothing to run, the list as it is.
     InsertListingRow(h.list, 0, 0, "earlier", "5", "0", "2日", "http://page.vanto.test/jp/auction/x1");
-    commands.FillSampleRows();
-    commands.FillSampleRows();
+    EXPECT_EQ(commands.OnRefreshListing(), 0);
+    EXPECT_EQ(Titles(h.list), std::vector<std::string>{"earlier"});
+    EXPECT_TRUE(h.Requests().empty());
 
-    ASSERT_EQ(h.list.RowCount(), 13);
-    const unsigned flags[] = {0, 1, 1, 2, 3, 1};
-    for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(h.list.Row(i), (ListingRow{flags[i % 6], "test", "1,000", "-", "1日", "/"})) << i;
-    }
-    EXPECT_EQ(h.list.Row(12).title, "earlier");
+    h.server.SetPage("list.vanto.test", "/cat/a", CategoryPage({"a1", "a2"}));
+    ASSERT_EQ(commands.LoadCategoryListing("/cat/a"), 1);
+    // A listing that failed shows nothing new: the refresh keeps to the one shown.
+    EXPECT_EQ(commands.LoadCategoryListing("/cat/missing"), 0);
+    h.server.SetPage("list.vanto.test", "/cat/a", CategoryPage({"a3"}));
+    h.server.ClearRequests();
+    EXPECT_EQ(commands.OnRefreshListing(), 1);
+    EXPECT_EQ(Titles(h.list), std::vector<std::string>{"a3"});
+    EXPECT_EQ(h.Requests(), std::vector<std::string>{"list.vanto.test/cat/a"});
+
+    // Gone from the site: the list is emptied first, so it shows nothing stale.
+    h.server.SetPage("list.vanto.test", "/cat/a", CategoryPage({}));
+    commands.OnRefreshListing();
+    EXPECT_TRUE(Titles(h.list).empty());
 }
 
 TEST(KeloCommands, TreeDoubleClickOpensWhatTheNodeStandsFor) {
@@ -211,18 +238,23 @@ TEST(KeloCommands, BidAndQuestionNeedAnItem) {
     EXPECT_TRUE(bidDialog.offered.empty());
     EXPECT_TRUE(questionDialog.titles.empty());
 
-    // The row's item, offered with quantity 1 and nothing else filled in.
+    // The row's item, offered with quantity 1 and the options' password.
+    WriteStringSetting(h.profile.store(), Setting::VantoPassword, "opt");
     InsertListingRow(h.list, 0, 0, "壺", "1,000", "3", "2日", "http://page.vanto.test/jp/auction/b1");
     h.list.Select(0);
     bidDialog.bid = false;
     commands.OnListBid(bidDialog, placeDialog);
-    commands.OnQuestion(FocusedPane::ResultList, questionDialog);
     ASSERT_EQ(bidDialog.offered.size(), 1u);
     EXPECT_EQ(bidDialog.offered[0].title, "壺");
     EXPECT_EQ(bidDialog.offered[0].quantity, "1");
     EXPECT_EQ(bidDialog.offered[0].amount, "");
-    EXPECT_EQ(questionDialog.titles, std::vector<std::string>{"壺"});
+    EXPECT_EQ(bidDialog.offered[0].password, "opt");
     EXPECT_TRUE(h.server.Requests().empty());
+    // The question goes to the item's Q&A form, which this site does not have.
+    commands.OnQuestion(FocusedPane::ResultList, questionDialog);
+    EXPECT_EQ(questionDialog.titles, std::vector<std::string>{"壺"});
+    EXPECT_EQ(h.Requests(), std::vector<std::string>{"page.vanto.test/jp/show/qanda?aID=b1"});
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"htmlﾌｧｲﾙの取得に失敗しました(0C0002)"});
 }
 
 TEST(KeloCommands, FavouritesFromTheListAndTheTree) {

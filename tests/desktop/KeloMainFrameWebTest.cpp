@@ -160,7 +160,8 @@ private slots:
         QTest::newRow("favourites edit") << ID_FAVORITES_EDIT << false;
         QTest::newRow("favourites export") << ID_FAVORITES_EXPORT << false;
         QTest::newRow("import") << ID_FAVORITES_IMPORT << false;
-        QTest::newRow("support page") << ID_SUPPORT_PAGE << false;
+        QTest::newRow("support page") << ID_SUPPORT_PAGE << true;
+        QTest::newRow("sign in") << ID_SIGN_IN << true;
         QTest::newRow("place holder") << ID_FAVORITES_PLACE_HOLDER << false;
     }
 
