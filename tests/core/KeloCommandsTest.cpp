@@ -292,38 +292,72 @@ TEST(KeloCommands, FavouritesFromTheListAndTheTree) {
     EXPECT_TRUE(h.server.Requests().empty());
 }
 
-TEST(KeloCommands, CategoryUpdateRebuildsOnceAndLoadsTheRunningWatchList) {
+TEST(KeloCommands, CategoryUpdateReadsTheSitesRebuildsOnceAndLoadsTheRunningWatchList) {
     CommandsHarness h;
     KeloCommands commands(h.ports());
     commands.OnInitialUpdate();
-    WriteFileBytes(h.work / "sorel.lst", "/s/t\tTables\t0\r\n");
-    WriteFileBytes(h.work / "category.lst", "/cat/z\tNever read again\t0\r\n");
+    // A top page naming its top category in bold, category pages naming their sub-categories.
+    h.server.SetPage("list.vanto.test", "/",
+                     test::SjisToEucJp("<a href=\"/help\">ﾍﾙﾌﾟ</a><b><a href=\"/jp/list/1-category.html\">本</a></b>"));
+    h.server.SetPage("list.vanto.test", "/jp/list/1-category.html",
+                     test::SjisToEucJp("<!-- categories --><td><a href=\"/jp/list/2-category.html\">漫画</a></td>"
+                                       "<!-- /categories --><a href=\"/jp/list/9-category.html\">関連</a>"));
+    h.server.SetPage("list.vanto.test", "/jp/list/2-category.html", test::SjisToEucJp("<p>漫画</p>"));
+    h.server.SetPage("www.sorel.test", "/", "<b><a href=\"/cat/7/\">家具</a></b>");
+    h.server.SetPage("www.sorel.test", "/cat/7/", "<p>家具</p>");
     commands.OnCategoryUpdate();
     commands.OnCategoryUpdate();
 
+    EXPECT_EQ(ReadFileBytes(h.work / "category.lst"),
+              "http://list.vanto.test/jp/list/1-category.html\t本\t0\r\n/jp/list/2-category.html\t漫画\t1\r\n");
+    EXPECT_EQ(ReadFileBytes(h.work / "sorel.lst"), "/cat/7/\t家具\t0\r\n");
     std::vector<std::string> roots;
     for (TreeNodeId root : commands.Tree().Roots())
         roots.push_back(commands.Tree().Node(root)->text);
     EXPECT_EQ(roots, (std::vector<std::string>{"お気に入り", "履歴", "Vanto!ｵｰｸｼｮﾝ", "SOREL"}));
-    EXPECT_NE(FindNode(commands.Tree(), "Books"), NO_TREE_NODE);
+    EXPECT_NE(FindNode(commands.Tree(), "漫画"), NO_TREE_NODE);
+    EXPECT_EQ(FindNode(commands.Tree(), "Books"), NO_TREE_NODE);
     EXPECT_EQ(FindNode(commands.Tree(), "Furniture"), NO_TREE_NODE);
-    EXPECT_EQ(h.Requests(), std::vector<std::string>(2, "user.vanto.test" + MyStatusObject(0)));
+    EXPECT_EQ(h.server.Targets("user.vanto.test"), std::vector<std::string>(2, MyStatusObject(0)));
+    EXPECT_NE(ReadStringSetting(h.profile.store(), Setting::ListUpdateTime), "0");
 
     h.server.ClearRequests();
-    commands.OnTreeDblClk(FindNode(commands.Tree(), "Tables"));
-    EXPECT_EQ(h.Requests(), std::vector<std::string>{"www.sorel.test/s/t"});
+    commands.OnTreeDblClk(FindNode(commands.Tree(), "漫画"));
+    EXPECT_EQ(h.Requests(), std::vector<std::string>{"list.vanto.test/jp/list/2-category.html"});
 }
 
-TEST(KeloCommands, OnlyTheAllTargetSearches) {
+TEST(KeloCommands, CategoryUpdateThatFailsKeepsTheListsAndTheTree) {
     CommandsHarness h;
     KeloCommands commands(h.ports());
-    for (int target : {SEARCH_TARGET_PRIMARY, SEARCH_TARGET_SECONDARY, SEARCH_TARGET_THIRD})
-        EXPECT_EQ(commands.OnSearchTarget(target, "壺"), 0);
+    commands.OnInitialUpdate();
+    // Nothing served: the top page cannot be had.
+    EXPECT_FALSE(commands.UpdateCategoryLists());
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"ｶﾃｺﾞﾘ一覧の取得に失敗しました(0D0002)"});
+    EXPECT_EQ(ReadFileBytes(h.work / "category.lst"), "/cat/a\tBooks\t0\r\n/cat/b\tComics\t1\r\n");
+    EXPECT_NE(FindNode(commands.Tree(), "Comics"), NO_TREE_NODE);
+    EXPECT_EQ(ReadStringSetting(h.profile.store(), Setting::ListUpdateTime), "0");
+}
+
+TEST(KeloCommands, SearchTargets) {
+    CommandsHarness h;
+    KeloCommands commands(h.ports());
+    commands.OnInitialUpdate();
+    // Ferra has no site; no Sorel category is named so.
+    EXPECT_EQ(commands.OnSearchTarget(SEARCH_TARGET_THIRD, "壺"), 0);
+    EXPECT_EQ(commands.OnSearchTarget(SEARCH_TARGET_SECONDARY, "壺"), 0);
+    EXPECT_EQ(commands.OnSearchTarget(SEARCH_TARGET_SECONDARY, ""), 0);
     EXPECT_TRUE(h.server.Requests().empty());
 
-    EXPECT_EQ(commands.OnSearchTarget(SEARCH_TARGET_ALL, "古い 壺&"), 0);
+    // Sorel: a folder's name brings the categories under it.
+    EXPECT_EQ(commands.SearchSecondaryCategories("Furn"), 1);
+    EXPECT_EQ(commands.SearchSecondaryCategories("Chair"), 1);
+    EXPECT_EQ(h.Requests(), std::vector<std::string>(2, "www.sorel.test/s/c"));
+
+    h.server.ClearRequests();
+    for (int target : {SEARCH_TARGET_ALL, SEARCH_TARGET_PRIMARY})
+        EXPECT_EQ(commands.OnSearchTarget(target, "古い 壺&"), 0);
     EXPECT_EQ(h.Requests(),
-              std::vector<std::string>{"search.vanto.test/search/auc?alocale=0jp&acc=jp&p=%B8%C5%A4%A4+%D4%E4%26"});
+              std::vector<std::string>(2, "search.vanto.test/search/auc?alocale=0jp&acc=jp&p=%B8%C5%A4%A4+%D4%E4%26"));
 }
 
 TEST(KeloCommandsBusy, ADoubleClickDuringAListingOpensNothingAndTheListingGoesOn) {
