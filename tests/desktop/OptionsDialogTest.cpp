@@ -373,7 +373,7 @@ void OptionsDialogTest::ControlsWithoutMeaningAreDisabledAndSayWhy() {
     kelo::WriteIntSetting(store, Setting::ConnectionKind, 0);
     KeloTabOptions dialog(nullptr, store);
     dialog.show();
-    KeloNetOptions* net = dialog.NetPage();
+    kelo::desktop::KeloNetOptions* net = dialog.NetPage();
     const char* const inert[] = {"modemRadio", "lanRadio", "connectionSettings", "sorelId", "sorelPassword",
                                  "ferraId", "ferraPassword"};
     for (const char* name : inert) {
