@@ -63,6 +63,9 @@ constexpr std::array HANDLED_COMMANDS{
     ID_ADD_TO_BATTLE,    ID_SUPPORT_PAGE,     ID_SIGN_IN,
 };
 
+// How long a note about a command stays in the status bar.
+constexpr int NOTE_SHOWN_MS = 15'000;
+
 // How long a notice's balloon stays when the window is not in the tray.
 constexpr int NOTICE_SHOWN_MS = 10'000;
 
@@ -480,7 +483,7 @@ void KeloMainFrame::StartCategorySchedule() {
     categorySchedule_->Start();
 }
 
-void KeloMainFrame::ShowNote(const QString& text) { statusBar()->showMessage(text); }
+void KeloMainFrame::ShowNote(const QString& text) { statusBar()->showMessage(text, NOTE_SHOWN_MS); }
 
 bool KeloMainFrame::OnItemMenuCommand(int id, FocusedPane pane) {
     // A pane's menu is about that pane's item, wherever the focus is.

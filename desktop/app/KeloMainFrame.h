@@ -143,7 +143,7 @@ private:
     void MoveFocusToPane(int step);
     void ShowAboutBox();
     void ShowMember(const std::string& member);
-    // A status bar note that stays until the next one.
+    // A status bar note about the command just given, for a while.
     void ShowNote(const QString& text);
     // After a listing command: the list menu's offer of the next portion.
     void OfferNextPortion();
