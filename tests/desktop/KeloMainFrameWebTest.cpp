@@ -242,14 +242,14 @@ private slots:
             QTest::keyClick(popup, Qt::Key_Down);
             QTest::keyClick(popup, Qt::Key_Return);
         });
-        const int rowsBefore = frame_->DataView()->RowCount();
+        frame_->DataView()->ClearListing();
         const QString other = QStringLiteral("カメラ");
         frame_->KeywordBox()->setCurrentText(other);
         frame_->OnCommand(ID_SEARCH_TARGET_MENU);
         QCOMPARE(shown, 1);
-        // Another site's target keeps the keyword without searching.
+        // The chosen site's target searches it and keeps the keyword.
         QVERIFY(frame_->KeywordBox()->findText(other) >= 0);
-        QCOMPARE(frame_->DataView()->RowCount(), rowsBefore);
+        QVERIFY(frame_->DataView()->RowCount() > 0);
     }
 
     void treeOpensTheMemberLists() {

@@ -76,7 +76,10 @@ TEST_F(E2eTest, MyAuctionListsNeedTheSignedInSession) {
     for (const char* list : {"0", "1", "2", "3"}) {
         const RunResult signedOut = Run({"mylist", list});
         EXPECT_EQ(signedOut.status, 1) << list;
-        EXPECT_EQ(Messages(signedOut.err), std::vector<std::string>{U8("htmlﾌｧｲﾙの解析に失敗しました(011004)")});
+        // The site's sign-in page is told as such, not as a page Kelo cannot read.
+        EXPECT_EQ(Messages(signedOut.err),
+                  std::vector<std::string>{
+                      U8("このﾍﾟｰｼﾞを見るにはVanto!へのｻｲﾝｲﾝが必要です。ｻｲﾝｲﾝしてから、もう一度やり直して下さい。")});
         EXPECT_EQ(signedOut.out, "");
         EXPECT_TRUE(test::FileExists(user.Work("getdata.txt")));
     }
