@@ -30,6 +30,10 @@ constexpr CommandShape COMMANDS[] = {
     {"snipe", 2, 2, {"quantity", "lead", "password"}},
     {"battle", 0, 0, {"watch"}},
     {"categories update", 0, 0, {}},
+    {"saved", 0, 0, {}},
+    {"saved add", 0, 1, {"name", "category"}},
+    {"saved delete", 1, 1, {}},
+    {"saved run", 0, 1, {}},
 };
 
 // battle's --watch takes the seconds between rounds; favorites add's is a switch.
@@ -59,6 +63,10 @@ bool SetOption(CommandLine& line, std::string_view name, std::string value, std:
         line.lead = std::move(value);
     } else if (name == "watch") {
         line.everySeconds = std::move(value);
+    } else if (name == "name") {
+        line.name = std::move(value);
+    } else if (name == "category") {
+        line.category = std::move(value);
     } else {
         line.password = std::move(value);
     }
@@ -107,6 +115,10 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
         line.command += " " + words[1];
         used = 2;
     }
+    if (line.command == "saved" && words.size() > 1 && (words[1] == "add" || words[1] == "delete" || words[1] == "run")) {
+        line.command += " " + words[1];
+        used = 2;
+    }
     const CommandShape* shape = FindShape(line.command);
     if (!shape) {
         error = "unknown command " + words[0];
@@ -137,6 +149,10 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
         }
     }
 
+    if (line.command == "saved add" && line.operands.empty() == !line.category) {
+        error = "saved add takes a KEYWORD or --category URL";
+        return false;
+    }
     if (line.command == "mylist") {
         const std::string& list = line.operands[0];
         if (list.size() != 1 || list[0] < '0' || list[0] > '3') {
@@ -190,6 +206,19 @@ const char* CommandLine::Usage() {
            "                                   sites and written as category.lst and\n"
            "                                   sorel.lst in the current folder; prints each\n"
            "                                   file with its number of categories\n"
+           "\n"
+           "Saved searches (run by the desktop application every 15, 30 or 60 minutes):\n"
+           "  kelo-cli saved                   name, kind, minutes between runs (0 by hand),\n"
+           "                                   new listings and what is searched\n"
+           "  kelo-cli saved add KEYWORD [--name NAME]\n"
+           "  kelo-cli saved add --category URL [--name NAME]\n"
+           "                                   saves a keyword search or a category listing,\n"
+           "                                   run every 60 minutes; the name is the keyword\n"
+           "                                   or URL unless given\n"
+           "  kelo-cli saved delete NAME\n"
+           "  kelo-cli saved run [NAME]        runs one or every saved search and prints each\n"
+           "                                   listing not seen by an earlier run: the saved\n"
+           "                                   search's name, then the row as search prints it\n"
            "\n"
            "Without --password, snipe takes the Vanto password of the options when it is\n"
            "set; otherwise the password is read from the terminal without echo.\n"

@@ -29,6 +29,8 @@ struct SiteOptions {
     std::string user = "demo";
     std::string password = "demo";
     std::vector<FaultRule> faults;
+    // A new auction listed this often as the clock advances; 0: none.
+    int listEverySeconds = 0;
 };
 
 class SiteServer {
@@ -66,6 +68,7 @@ private:
     std::thread ticker_;
     std::atomic<bool> stopping_{false};
     int port_ = 0;
+    std::int64_t listEveryMs_ = 0;
 };
 
 } // namespace sitesim

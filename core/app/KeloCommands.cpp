@@ -158,7 +158,7 @@ bool KeloCommands::SignInWhenAsked() {
 }
 
 bool KeloCommands::RefusedWhileBusy() {
-    if (!NetworkOperation::Busy())
+    if (!NetworkOperation::UserBusy())
         return false;
     const NetworkOperation refused; // tells the user why nothing opens
     return true;

@@ -29,6 +29,7 @@ enum class Setting {
     BattleFastRefresh,
     OutbidNotice,
     ListUpdateTime,
+    SavedSearchNotice,
 };
 
 enum class SettingKind { Integer, String };

@@ -134,6 +134,10 @@ void KeloDataView::OnListRClick(const QPoint& position) {
         menu.addSeparator();
         menu.addAction(QStringLiteral("次の %1 ページ").arg(nextPortionPages_))->setData(ID_NEXT_PORTION);
     }
+    menu.addSeparator();
+    QAction* save = menu.addAction(QStringLiteral("この検索を保存..."));
+    save->setData(ID_SAVE_SEARCH);
+    save->setEnabled(available_.contains(ID_SAVE_SEARCH));
     QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(position));
     if (chosen && chosen->isEnabled())
         emit menuCommand(chosen->data().toInt());

@@ -28,6 +28,7 @@ public:
     static constexpr int ID_ADD_TO_BATTLE = 132;
     // "次の N ページ": the next portion of a listing loaded in portions.
     static constexpr int ID_NEXT_PORTION = 134;
+    static constexpr int ID_SAVE_SEARCH = 32861;
 
     explicit KeloDataView(QWidget* parent = nullptr);
 
