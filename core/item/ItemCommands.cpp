@@ -47,7 +47,7 @@ bool OnQuestion(std::string_view url, std::string_view title, QuestionDialog& di
     if (url.empty())
         return false;
     // Refused before the dialog, as a bid is: the question must not be typed in vain.
-    if (NetworkOperation::Busy()) {
+    if (NetworkOperation::UserBusy()) {
         const NetworkOperation refused; // shows the busy message
         return false;
     }
