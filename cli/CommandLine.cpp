@@ -32,6 +32,7 @@ constexpr CommandShape COMMANDS[] = {
     {"tree", 0, 0, {}},
     {"snipe", 2, 2, {"quantity", "lead", "password"}},
     {"battle", 0, 0, {"watch"}},
+    {"categories update", 0, 0, {}},
     {"saved", 0, 0, {}},
     {"saved add", 0, 1, {"name", "category"}},
     {"saved delete", 1, 1, {}},
@@ -117,8 +118,9 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
 
     std::size_t used = 1;
     line.command = words[0];
-    if (line.command == "favorites" && words.size() > 1 &&
-        (words[1] == "add" || words[1] == "delete" || IsFavoritesTrackerCommand(words[1]))) {
+    if ((line.command == "favorites" && words.size() > 1 &&
+         (words[1] == "add" || words[1] == "delete" || IsFavoritesTrackerCommand(words[1]))) ||
+        (line.command == "categories" && words.size() > 1 && words[1] == "update")) {
         line.command += " " + words[1];
         used = 2;
     }
@@ -218,6 +220,10 @@ const char* CommandLine::Usage() {
            "                                   with BOM), or as a page when FILE ends in .html\n"
            "  kelo-cli history                 title and URL, oldest first\n"
            "  kelo-cli tree                    the category tree\n"
+           "  kelo-cli categories update       both sites' category lists read from the\n"
+           "                                   sites and written as category.lst and\n"
+           "                                   sorel.lst in the current folder; prints each\n"
+           "                                   file with its number of categories\n"
            "\n"
            "Saved searches (run by the desktop application every 15, 30 or 60 minutes):\n"
            "  kelo-cli saved                   name, kind, minutes between runs (0 by hand),\n"

@@ -4,6 +4,7 @@
 #include "TerminalBidPlaceDialog.h"
 #include "TerminalOutput.h"
 
+#include "app/CategoryListUpdate.h"
 #include "app/SignIn.h"
 #include "base/MessageBox.h"
 #include "collections/FavoritesCheck.h"
@@ -78,6 +79,8 @@ int KeloCli::Run(const CommandLine& line) {
         return ListHistory();
     if (command == "tree")
         return PrintTree();
+    if (command == "categories update")
+        return UpdateCategories();
     if (command == "saved")
         return ListSavedSearches();
     if (command == "saved add")
@@ -187,7 +190,19 @@ int KeloCli::Bid(const CommandLine& line) {
     if (!Password(line, entry.password))
         return UsageError("--password is needed when no terminal is there to type it");
     TerminalBidPlaceDialog dialog;
-    return Status(PlaceBid(url, amount, quantity, entry.password, entry.comment, dialog) == 1);
+    const bool placed = PlaceBid(url, amount, quantity, entry.password, entry.comment, dialog) == 1;
+    // The site wanted a member: the user is told to sign in first.
+    commands_.SignInWhenAsked();
+    return Status(placed);
+}
+
+int KeloCli::UpdateCategories() {
+    CategoryListUpdate update(progress_, pump_);
+    if (!update.UpdateAll("."))
+        return Status(false);
+    TerminalOutput::Record({"category.lst", std::to_string(LoadCategoryList("category.lst").size())});
+    TerminalOutput::Record({"sorel.lst", std::to_string(LoadSorelCategories("sorel.lst").size())});
+    return Status(true);
 }
 
 int KeloCli::SignIn(const CommandLine& line) {

@@ -48,6 +48,7 @@ private:
     int ExportFavorites(const CommandLine& line);
     int ListHistory();
     int PrintTree();
+    int UpdateCategories();
     int ListSavedSearches();
     int AddSavedSearch(const CommandLine& line);
     int DeleteSavedSearch(const CommandLine& line);

@@ -18,6 +18,9 @@ struct Question {
     std::string text;
     std::string answer;
     std::time_t when = 0;
+    // A question asked during the run is answered from this moment on
+    // (milliseconds since the epoch); 0 for one answered already.
+    std::int64_t answerAtMs = 0;
 };
 
 // One Vanto auction, as the site knows it (not as any page shows it).

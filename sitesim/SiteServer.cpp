@@ -140,6 +140,14 @@ SiteServer::SiteServer(const SiteOptions& options)
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
     });
     server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) { Answer(request, response); });
+    // A form a browser posts (the Q&A page's) is read as the same form sent
+    // with GET: its fields join the query.
+    server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        httplib::Request asQuery = request;
+        if (!request.body.empty())
+            asQuery.target += (request.target.find('?') == std::string::npos ? "?" : "&") + request.body;
+        Answer(asQuery, response);
+    });
 }
 
 SiteServer::~SiteServer()

@@ -84,10 +84,10 @@ Page SorelPages::CategoryListing(const std::vector<const Category*>& trail, cons
            "<td align=\"right\"><font size=\"2\"><a href=\"/sell/?cat=" + std::to_string(category.number) +
            "\">このカテゴリに出品</a></font></td>\n</tr>\n</table>\n";
     if (!children.empty()) {
-        out += "<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr>";
+        out += "<!-- categories -->\n<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr>";
         for (const Category* child : children)
             out += "<td><font size=\"2\"><a href=\"" + CategoryPath(*child) + "\">" + H(child->name) + "</a></font></td>";
-        out += "</tr></table>\n";
+        out += "</tr></table>\n<!-- /categories -->\n";
     }
     out += "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>\n"
            "<td width=\"50%\"><font size=\"2\">" + H(category.name) + "の商品一覧（全" + std::to_string(total) +
@@ -120,7 +120,10 @@ Page SorelPages::Top(const std::vector<Category>& categories)
         out += "<tr><td><font size=\"2\">";
         for (int d = 0; d < category.depth; ++d)
             out += "&nbsp;&nbsp;&nbsp;";
-        out += "<a href=\"" + CategoryPath(category) + "\">" + H(category.name) + "</a></font></td></tr>\n";
+        // The top categories in bold, their sub-categories under them.
+        const bool top = category.depth == 0;
+        out += std::string(top ? "<b>" : "") + "<a href=\"" + CategoryPath(category) + "\">" + H(category.name) + "</a>" +
+               (top ? "</b>" : "") + "</font></td></tr>\n";
     }
     out += "</table>\n" + Footer();
     return Sorel(std::move(out), {});

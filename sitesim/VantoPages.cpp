@@ -2,6 +2,7 @@
 
 #include "BidRules.h"
 #include "Formats.h"
+#include "QuestionDesk.h"
 #include "TextCodec.h"
 
 #include <algorithm>
@@ -209,10 +210,11 @@ Page VantoPages::CategoryListing(const std::vector<const Category*>& trail, cons
         out += " &gt; <a href=\"" + CategoryPath(*step) + "\">" + H(step->name) + "</a>";
     out += "</font>\n</td></tr></table>\n";
     if (!children.empty()) {
-        out += "<table border=0 cellspacing=0 cellpadding=3 width=\"100%\" bgcolor=\"#fff8e0\">\n<tr>";
+        // The sub-categories, as the site's category pages list them.
+        out += "<!-- categories -->\n<table border=0 cellspacing=0 cellpadding=3 width=\"100%\" bgcolor=\"#fff8e0\">\n<tr>";
         for (const Category* child : children)
             out += "<td><font size=-1><a href=\"" + CategoryPath(*child) + "\">" + H(child->name) + "</a></font></td>";
-        out += "</tr>\n</table>\n";
+        out += "</tr>\n</table>\n<!-- /categories -->\n";
     }
     out += ListingTop(slice);
     out += "<table border=0 cellspacing=0 cellpadding=3><tr>\n<td bgcolor=\"#ffcc66\"><font size=-1>すべて</font></td>\n"
@@ -435,7 +437,7 @@ Page VantoPages::Questions(const AuctionItem& item, const std::string& member)
     for (const Question& question : item.questions) {
         out += "<TR bgcolor=\"#ffffff\"><TD align=center><FONT SIZE=-1>" + std::to_string(number++) + "</FONT></TD>\n";
         out += "<TD><FONT SIZE=-1><b>質問</b>（" + H(question.asker) + "）：" + H(question.text) + "<br>\n<b>回答</b>：" +
-               H(question.answer) + "</FONT></TD>\n";
+               H(question.answer.empty() ? QuestionDesk::NOT_ANSWERED : question.answer) + "</FONT></TD>\n";
         out += "<TD nowrap><FONT SIZE=-1>" + Formats::HistoryDate(question.when) + "</FONT></TD></TR>\n";
     }
     out += "</table>\n<br>\n";
@@ -445,6 +447,17 @@ Page VantoPages::Questions(const AuctionItem& item, const std::string& member)
            "<input type=submit value=\"質問する\">\n</FORM>\n";
     out += Footer(true);
     return Vanto(std::move(out), "<FORM METHOD=post ACTION=");
+}
+
+Page VantoPages::QuestionAccepted(const AuctionItem& item, const std::string& member)
+{
+    std::string out = Header(item.title + " - 質問", member);
+    out += ItemTitleBar(item);
+    out += "<center>\n<font size=+1><b>" + std::string(QuestionDesk::ACCEPTED_TEXT) + "</b></font><br>\n"
+           "<font size=-1>出品者から回答があると、Q&amp;Aのページに表示されます。</font><br>\n"
+           "<a href=\"http://" + ItemHost(item) + "/jp/show/qanda?aID=" + item.id + "\">Q&amp;Aを見る</a>\n</center>\n";
+    out += Footer(false);
+    return Vanto(std::move(out), QuestionDesk::ACCEPTED_TEXT);
 }
 
 Page VantoPages::BidConfirm(const AuctionItem& item, long amount, int quantity, const std::string& member,

@@ -52,6 +52,8 @@ public:
                      std::int64_t nowMs);
     static Page BidHistory(const AuctionItem& item, const std::string& member, std::time_t now);
     static Page Questions(const AuctionItem& item, const std::string& member);
+    // The answer to a question the site took, with the way back to the Q&A page.
+    static Page QuestionAccepted(const AuctionItem& item, const std::string& member);
     static Page BidConfirm(const AuctionItem& item, long amount, int quantity, const std::string& member,
                            const std::string& token);
     static Page Rebid(const AuctionItem& item, long yourBid, long needed, int quantity, const std::string& action,

@@ -2,6 +2,7 @@
 
 #include "BidRules.h"
 #include "Formats.h"
+#include "QuestionDesk.h"
 #include "TextCodec.h"
 
 #include <algorithm>
@@ -196,7 +197,8 @@ Page VantoSite::ItemHost(const SiteRequest& request, int host, const std::string
         if (!id.empty() && id.back() == '/')
             id.pop_back();
     } else {
-        id = Decoded(request, path == "/jp/show/bid_hist" || path == "/jp/show/qanda" ? "aID" : "ItemID");
+        const bool byAid = path == "/jp/show/bid_hist" || path == "/jp/show/qanda" || path == "/jp/config/question";
+        id = Decoded(request, byAid ? "aID" : "ItemID");
     }
 
     std::unique_lock lock(house_.Mutex());
@@ -215,8 +217,12 @@ Page VantoSite::ItemHost(const SiteRequest& request, int host, const std::string
     }
     if (path == "/jp/show/bid_hist")
         return VantoPages::BidHistory(item, member, now);
-    if (path == "/jp/show/qanda")
+    if (path == "/jp/show/qanda") {
+        QuestionDesk::AnswerDue(catalogue.Items()[static_cast<size_t>(index)], request.arrivalMs);
         return VantoPages::Questions(item, member);
+    }
+    if (path == "/jp/config/question")
+        return AskQuestion(request, index, member);
     if (path == "/jp/show/bid_preview")
         return BidPreview(request, index, member, request.arrivalMs);
     if (path == "/jp/config/placebid" || path.compare(0, 21, "/jp/config/placebid/r") == 0) {
@@ -303,6 +309,21 @@ Page VantoSite::PlaceBid(const SiteRequest& request, int itemIndex, const std::s
     std::string action = "http://" + VantoPages::ItemHost(item) + roundPrefix + std::to_string(round);
     return VantoPages::Rebid(item, amount, BidRules::MinimumBid(item), quantity, action, sessions_.IssueToken(item.id),
                              member);
+}
+
+// Called with the house locked.
+Page VantoSite::AskQuestion(const SiteRequest& request, int itemIndex, const std::string& member)
+{
+    if (member.empty())
+        return VantoPages::SignIn(false, member);
+    AuctionItem& item = house_.Current().Items()[static_cast<size_t>(itemIndex)];
+    std::string text;
+    if (!TextCodec::EucJpToUtf8(Decoded(request, "comment"), text))
+        return VantoPages::Error("質問の文字を読み取れませんでした。", member);
+    const std::string refusal = QuestionDesk::Ask(item, member, text, request.arrivalMs);
+    if (!refusal.empty())
+        return VantoPages::Error(refusal, member);
+    return VantoPages::QuestionAccepted(item, member);
 }
 
 Page VantoSite::Remember(const SiteRequest& request, int host, const std::string& member)

@@ -31,6 +31,7 @@ private:
     Page PlaceBid(const SiteRequest& request, int itemIndex, const std::string& member, std::int64_t nowMs,
                   bool& accepted);
     Page Remember(const SiteRequest& request, int host, const std::string& member);
+    Page AskQuestion(const SiteRequest& request, int itemIndex, const std::string& member);
     Page Login(const SiteRequest& request, const std::string& member);
 
     static ListingSlice Slice(const Catalogue& catalogue, const std::vector<int>& found, int firstWanted,

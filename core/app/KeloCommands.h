@@ -10,8 +10,11 @@
 #include "collections/CategoryLists.h"
 #include "collections/Favorites.h"
 #include "collections/History.h"
+#include "listing/ListingPortion.h"
 #include "listing/ListingPorts.h"
 
+#include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,10 +56,25 @@ public:
     // favourites, both site sub-trees and the history read from its file.
     void OnInitialUpdate();
 
-    // The search-target menu: "全て" searches the keyword on the primary
-    // site; the other targets search nothing. Returns the loader's result,
-    // or 0 when nothing was searched.
+    // The search-target menu: "全て" and "Vanto!ｵｰｸｼｮﾝ" search the keyword on
+    // the primary site, "SOREL" lists the secondary categories whose names
+    // hold it (SearchSecondaryCategories); the third site has none to search.
+    // Returns the loader's result, or 0 when nothing was searched.
     int OnSearchTarget(int commandId, std::string_view keyword);
+    // The first page of every secondary category (list node) whose name, or
+    // whose folder's name, holds the keyword, one after another in the list.
+    // Returns how many categories matched; 0 lists nothing.
+    int SearchSecondaryCategories(std::string_view keyword);
+    // Command 108: the listing the result list shows, run once more from an
+    // empty list. 0 when no listing is shown (nothing happens).
+    int OnRefreshListing();
+    // Listings of the primary site pause after SPLIT_PG pages while SPLIT is
+    // on; a front end that can offer the next portion turns this on.
+    void AllowLoadingInPortions(bool allowed) { portionsAllowed_ = allowed; }
+    // The pages of the next portion, 0 when no listing is paused.
+    int PendingPortionPages() const;
+    // "次の N ページ": the paused listing goes on for another portion.
+    int OnNextPortion();
     // The listings a front end may start directly.
     int LoadCategoryListing(std::string_view url);
     int LoadMyAuctionList(int list);
@@ -66,8 +84,6 @@ public:
     void OnListDblClick();
     void OnListAddFavorite(AddFavoriteDialog& dialog);
     void OnListBid(BidDialog& bidDialog, BidPlaceDialog& placeDialog);
-    // Command 108: six fixed sample rows at the top of the list.
-    void FillSampleRows();
     // Shows an item as a double click on its row does: the summary in the
     // browser, a history entry (saved at once), the current item. Returns
     // the summary's path, empty when it failed.
@@ -77,7 +93,21 @@ public:
     // that has the focus. False when that pane offers none.
     bool FindCurrentItem(FocusedPane focus, std::string& url, std::string& title);
     void OnBid(FocusedPane focus, BidDialog& bidDialog, BidPlaceDialog& placeDialog);
+    // The question dialog for the focused pane's item; the question goes to
+    // the item's Q&A form, whose page is shown after.
     void OnQuestion(FocusedPane focus, QuestionDialog& dialog);
+    // The pane menus' item commands, about the item that pane names.
+    void OnShowItem(FocusedPane focus);
+    void OnSellerDetails(FocusedPane focus);
+    void OnAddFavorite(FocusedPane focus, AddFavoriteDialog& dialog);
+
+    // Where a reader got the site's sign-in form: the front end's offer to
+    // sign in, true when the member is signed in afterwards. Without one the
+    // user is told to sign in first.
+    void SetSignInOffer(std::function<bool()> offer) { signInOffer_ = std::move(offer); }
+    // After a command whose reader got the sign-in form: the offer to sign
+    // in (or the message to sign in first). True when signed in afterwards.
+    bool SignInWhenAsked();
 
     // The tree's selected node as an item: a favourite or a history entry.
     bool GetSelectedItemUrl(std::string& url, std::string& name);
@@ -87,8 +117,18 @@ public:
     void ShowFavoritesListing();
     // Command 121 on the selected favourite node.
     void OnDeleteFavorite();
-    // Command 32771: the site sub-trees anew, then the running watch list.
+    // Command 32771: both category lists read from the sites, the site
+    // sub-trees anew from them, then the running watch list.
     void OnCategoryUpdate();
+    // Both category lists read from the sites and written whole into the
+    // working folder, the sub-trees rebuilt; false after a reported failure.
+    bool UpdateCategoryLists();
+    // The list options' schedule: the update when it is due at now. False
+    // when it was not due or failed.
+    bool RunScheduledCategoryUpdate(std::time_t now);
+    // "ｱｲﾃﾑ以降を更新" on the selected category node: its sub-categories read
+    // from the site again. False for another node or after a failure.
+    bool OnUpdateBelow();
     // Command 114 ("無視ﾘｽﾄに追加"): the focused pane's item title joins the
     // blacklist, which the running and later listings use at once. False when
     // there is no item or the file could not be written.
@@ -108,6 +148,12 @@ private:
     void ShowAsCurrentItem(std::string_view url, std::string_view title);
     // True, with the busy message shown, while another network operation runs.
     static bool RefusedWhileBusy();
+    // Runs a listing and remembers it as the one shown when it loaded.
+    int RunListing(std::function<int()> listing);
+    int LoadPrimaryListing(std::string url, ListingMode mode);
+    int PagesPerPortion() const;
+    // After a command whose reader got the sign-in form: the offer to sign in.
+    void RebuildCategoryTree();
 
     KeloPorts ports_;
     CategoryList categories_;
@@ -115,6 +161,11 @@ private:
     History history_;
     CategoryTree tree_;
     Favorites favorites_;
+    std::function<int()> shownListing_;
+    ListingPortion portion_;
+    bool portionsAllowed_ = false;
+    std::function<bool()> signInOffer_;
+    std::time_t lastScheduledFailure_ = 0;
 };
 
 } // namespace kelo

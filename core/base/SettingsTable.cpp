@@ -10,7 +10,7 @@ namespace {
 constexpr const char* RESUME = "RESUME";
 constexpr const char* OPTION = "OPTION";
 
-constexpr std::array<SettingDef, 23> kSettings{{
+constexpr std::array<SettingDef, 24> kSettings{{
     {Setting::WindowTop, RESUME, "TOP", SettingKind::Integer, 0, nullptr},
     {Setting::WindowLeft, RESUME, "LEFT", SettingKind::Integer, 0, nullptr},
     {Setting::WindowWidth, RESUME, "WIDTH", SettingKind::Integer, 640, nullptr},
@@ -45,6 +45,9 @@ constexpr std::array<SettingDef, 23> kSettings{{
     {Setting::MyAuctionPeriodicRead, OPTION, "MYAUCTION_REFRESH", SettingKind::Integer, 0, nullptr},
     // "起動時に情報更新" (my auction): the member's lists read once the window is up.
     {Setting::MyAuctionReadAtStart, OPTION, "MYAUCTION_STARTUP", SettingKind::Integer, 0, nullptr},
+    // When the category lists were last read from the sites, in seconds since
+    // the epoch; "0" before the first time. LST_UPDATE says when the next is due.
+    {Setting::ListUpdateTime, OPTION, "LST_UPDATE_TIME", SettingKind::String, 0, "0"},
     // "保存した検索の新着をﾎﾟｯﾌﾟｱｯﾌﾟ通知": a saved search's new listings told in the notification area.
     {Setting::SavedSearchNotice, OPTION, "SAVED_SEARCH_POPUP", SettingKind::Integer, 1, nullptr},
 }};

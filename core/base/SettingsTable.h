@@ -33,6 +33,7 @@ enum class Setting {
     FavoritesDropEnded,
     MyAuctionPeriodicRead,
     MyAuctionReadAtStart,
+    ListUpdateTime,
     SavedSearchNotice,
 };
 

@@ -10,6 +10,7 @@
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SiteRequests.h"
+#include "net/Unicode.h"
 #include "net/WorkingFiles.h"
 
 #include <algorithm>
@@ -82,20 +83,50 @@ std::string ReplaceUnsafeBytes(std::string_view name) {
     return out;
 }
 
-// Cuts a name to the file system's limit without splitting a character.
+// Cuts a name to the file system's limit, counted in the bytes of its file
+// name, without splitting a character.
 std::string FitName(std::string name) {
-    if (name.size() <= MAX_NAME_BYTES)
-        return name;
     std::size_t keep = 0;
+    std::size_t fileBytes = 0;
     for (std::size_t at = 0; at < name.size();) {
         const std::size_t width = IsSjisLeadByte(static_cast<unsigned char>(name[at])) ? 2 : 1;
-        if (at + width > MAX_NAME_BYTES)
+        fileBytes += SjisToUtf8(std::string_view(name).substr(at, width)).size();
+        if (fileBytes > MAX_NAME_BYTES)
             break;
         at += width;
         keep = at;
     }
     name.resize(keep);
     return name;
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || at + length > text.size())
+            return false;
+        for (std::size_t i = 1; i < length; ++i)
+            if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+                return false;
+        at += length;
+    }
+    return true;
+}
+
+// A favourite's file name is its display name in the file system's encoding
+// (UTF-8), so that file managers and other programs read it.
+std::string FileNameOf(std::string_view name) { return SjisToUtf8(name); }
+
+// The display name of a file name: UTF-8 as written now, or the Shift_JIS
+// bytes older versions wrote, which are taken as they are.
+std::string DisplayNameOf(std::string_view fileName) {
+    if (IsUtf8(fileName)) {
+        std::string name = Utf8ToSjis(fileName);
+        if (SjisToUtf8(name) == fileName)
+            return name;
+    }
+    return std::string(fileName);
 }
 
 bool IsUsableName(std::string_view name) {
@@ -107,19 +138,22 @@ bool StaysInFolder(std::string_view name) {
     return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-// The shortcut file of a display name: "name.url", or a file another program
-// wrote with the extension in other letters.
+// The shortcut file of a display name: "name.url" with the name in UTF-8 or,
+// from an older version, in Shift_JIS, or a file another program wrote with
+// the extension in other letters.
 std::string FindShortcutFile(const std::string& folder, std::string_view name) {
     if (!StaysInFolder(name))
         return {};
-    const std::string exact = folder + "/" + std::string(name) + std::string(SHORTCUT_EXTENSION);
     std::error_code error;
-    if (fs::is_regular_file(exact, error))
-        return exact;
+    for (const std::string& fileName : {FileNameOf(name), std::string(name)}) {
+        const std::string exact = folder + "/" + fileName + std::string(SHORTCUT_EXTENSION);
+        if (fs::is_regular_file(exact, error))
+            return exact;
+    }
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string fileName = it->path().filename().string();
         if (IsShortcutFileName(fileName) &&
-            std::string_view(fileName).substr(0, fileName.size() - SHORTCUT_EXTENSION.size()) == name)
+            DisplayNameOf(std::string_view(fileName).substr(0, fileName.size() - SHORTCUT_EXTENSION.size())) == name)
             return it->path().string();
     }
     return {};
@@ -201,7 +235,7 @@ std::string Favorites::SafeFavoriteName(std::string_view name, std::string_view 
 std::string Favorites::SaveFavorite(std::string_view url, std::string_view name) {
     const std::string folder = GetFavoritesDir();
     std::string used = SafeFavoriteName(name, url);
-    if (!WriteFileAtomically(folder + "/" + used + std::string(SHORTCUT_EXTENSION), ShortcutText(url)))
+    if (!WriteFileAtomically(folder + "/" + FileNameOf(used) + std::string(SHORTCUT_EXTENSION), ShortcutText(url)))
         used.clear();
     RefreshFavorites();
     return used;
@@ -225,8 +259,13 @@ std::string Favorites::RenameFavorite(std::string_view name, std::string_view ne
 }
 
 bool Favorites::DeleteFavorite(std::string_view name) {
-    const std::string path = FindShortcutFile(GetFavoritesDir(), name);
-    const bool removed = !path.empty() && std::remove(path.c_str()) == 0;
+    const std::string folder = GetFavoritesDir();
+    bool removed = false;
+    // An older version's Shift_JIS file of the same name goes too, or the
+    // favourite would come back from it.
+    for (std::string path = FindShortcutFile(folder, name); !path.empty() && std::remove(path.c_str()) == 0;
+         path = FindShortcutFile(folder, name))
+        removed = true;
     RefreshFavorites();
     return removed;
 }
@@ -237,9 +276,11 @@ std::vector<std::string> Favorites::ListFavorites() const {
     for (fs::directory_iterator it(GetFavoritesDir(), error), end; !error && it != end; it.increment(error)) {
         const std::string fileName = it->path().filename().string();
         if (IsShortcutFileName(fileName) && !it->is_directory(error))
-            names.push_back(fileName.substr(0, fileName.size() - SHORTCUT_EXTENSION.size()));
+            names.push_back(DisplayNameOf(std::string_view(fileName).substr(0, fileName.size() - SHORTCUT_EXTENSION.size())));
     }
+    // A name saved again since an older version wrote it has two files, one entry.
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 

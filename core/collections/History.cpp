@@ -3,6 +3,7 @@
 #include "base/SettingsTable.h"
 #include "net/AtomicFile.h"
 #include "collections/LineReader.h"
+#include "net/JString.h"
 #include "net/WorkingFiles.h"
 
 #include <algorithm>
@@ -12,9 +13,25 @@ namespace {
 
 constexpr std::size_t MAX_LINE_BYTES = 199;
 
-// A tab inside a title would split the line when it is read back.
-std::string TitleForFile(std::string title) {
+// The title as the line holds it: a tab inside it would split the line when
+// it is read back, and a line longer than the reader takes would drop the
+// entry, so a long title is cut, never inside a character, until the line
+// with its URL fits.
+std::string TitleForFile(std::string title, std::string_view url) {
     std::replace(title.begin(), title.end(), '\t', ' ');
+    // The line's bytes without CR, its tab and its line feed.
+    const std::size_t room = MAX_LINE_BYTES - 2 >= url.size() ? MAX_LINE_BYTES - 2 - url.size() : 0;
+    if (title.size() <= room)
+        return title;
+    std::size_t keep = 0;
+    for (std::size_t at = 0; at < title.size();) {
+        const std::size_t width = IsSjisLeadByte(static_cast<unsigned char>(title[at])) ? 2 : 1;
+        if (at + width > room)
+            break;
+        at += width;
+        keep = at;
+    }
+    title.resize(keep);
     return title;
 }
 
@@ -37,7 +54,7 @@ void History::AddHistory(std::string_view url, std::string_view title) {
 bool History::SaveHistory() const {
     std::string content;
     for (const HistoryEntry& entry : entries_)
-        content += TitleForFile(entry.title) + "\t" + entry.url + "\r\n";
+        content += TitleForFile(entry.title, entry.url) + "\t" + entry.url + "\r\n";
     return WriteFileAtomically(FilePath(), content);
 }
 

@@ -8,6 +8,8 @@
 #include "net/FetchWait.h"
 #include "net/FetchWithRetry.h"
 #include "net/JString.h"
+#include "net/PageFetch.h"
+#include "net/SignInPage.h"
 #include "net/SiteRequests.h"
 #include "net/WorkingFiles.h"
 
@@ -104,6 +106,10 @@ public:
             } else if (FindMarker(answer, HIGHEST_BID_SENTENCE, 0) >= 0) {
                 dialog_.ShowBidPlace(BidPlaceMode::Confirm, HighestMessage(), unused);
                 return 1;
+            } else if (IsSignInPage(answer)) {
+                // The session ended on the way: the command offers to sign in.
+                NoteSignInRequired();
+                return 0;
             } else {
                 WriteDumpFile(DUMP_ERR_09A001, answer);
                 ShowMessageBox("入札結果情報の解析に失敗しました(09A001)\n深刻なｴﾗｰなので、ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘにある "
@@ -171,6 +177,11 @@ private:
         if (!Fetch(ConfirmationRequest(), page, "htmlﾌｧｲﾙの取得に失敗しました(090002)"))
             return false;
         WriteDumpFile(DUMP_BIDDATA1, page);
+        // Without a member the site asks for a sign-in, not for a confirmation.
+        if (IsSignInPage(page)) {
+            NoteSignInRequired();
+            return false;
+        }
         action_.clear();
         itemId_.clear();
         itemStyles_.clear();

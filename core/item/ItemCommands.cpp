@@ -2,6 +2,7 @@
 
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
+#include "base/SettingsTable.h"
 #include "item/BidDialog.h"
 #include "item/BidEntryCheck.h"
 #include "item/BidExchange.h"
@@ -9,6 +10,7 @@
 #include "item/ButtonBar.h"
 #include "item/ItemPageUrls.h"
 #include "item/QuestionDialog.h"
+#include "item/QuestionSending.h"
 
 namespace kelo {
 
@@ -24,6 +26,8 @@ void OnBid(std::string_view url, std::string_view title, BidDialog& bidDialog, B
     BidEntry entry;
     entry.title = title;
     entry.quantity = "1";
+    // The options' password is offered; the member may type another.
+    entry.password = ReadStringSetting(Profile(), Setting::VantoPassword);
     if (!bidDialog.ShowBidDialog(entry))
         return;
     int amount = 0;
@@ -37,11 +41,30 @@ void OnBid(std::string_view url, std::string_view title, BidDialog& bidDialog, B
     PlaceBid(url, amount, quantity, entry.password, entry.comment, placeDialog);
 }
 
-void OnQuestion(std::string_view url, std::string_view title, QuestionDialog& dialog) {
+bool OnQuestion(std::string_view url, std::string_view title, QuestionDialog& dialog, ButtonBar& bar,
+                Browser& browser, std::string& question) {
+    question.clear();
     if (url.empty())
-        return;
-    std::string question;
-    dialog.ShowQuestion(title, question);
+        return false;
+    // Refused before the dialog, as a bid is: the question must not be typed in vain.
+    if (NetworkOperation::UserBusy()) {
+        const NetworkOperation refused; // shows the busy message
+        return false;
+    }
+    if (!dialog.ShowQuestion(title, question) || question.empty()) {
+        question.clear();
+        return false;
+    }
+    return AskQuestion(url, question, bar, browser);
+}
+
+bool AskQuestion(std::string_view url, std::string_view question, ButtonBar& bar, Browser& browser) {
+    const std::string questions = SendQuestion(url, question);
+    if (questions.empty())
+        return false;
+    browser.ShowInBrowser(ShowItemSummary(questions, SUMMARY_QANDA, bar));
+    bar.SetCurrentPage(questions, SUMMARY_QANDA);
+    return true;
 }
 
 void OnPageButton(SummaryMode mode, ButtonBar& bar, Browser& browser) {

@@ -18,8 +18,14 @@ class QuestionDialog;
 // The bid dialog for the item, then the bid exchange when the user bids.
 // Nothing happens for an empty URL.
 void OnBid(std::string_view url, std::string_view title, BidDialog& bidDialog, BidPlaceDialog& placeDialog);
-// The question dialog for the item; what is typed is not sent anywhere.
-void OnQuestion(std::string_view url, std::string_view title, QuestionDialog& dialog);
+// The question dialog for the item, then the question to the seller through
+// the item's Q&A form. The question typed stays in question (empty when the
+// user cancelled); false when it did not reach the site.
+bool OnQuestion(std::string_view url, std::string_view title, QuestionDialog& dialog, ButtonBar& bar,
+                Browser& browser, std::string& question);
+// Sends the question and shows the item's Q&A page, where it now stands, as
+// the current page; false after a failure.
+bool AskQuestion(std::string_view url, std::string_view question, ButtonBar& bar, Browser& browser);
 
 // Buttons "details", "bid record" and "Q&A": the chosen page of the current
 // item, which becomes the current page. Nothing happens for an item that is

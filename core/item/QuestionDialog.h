@@ -1,6 +1,6 @@
 #pragma once
-// The question dialog. The site offers no form for questions, so what the
-// user types goes nowhere; the dialog is shown for the item's title only.
+// The question dialog: a question about the item for its seller, which the
+// command sends to the item's Q&A form. The dialog refuses an empty question.
 
 #include <string>
 #include <string_view>

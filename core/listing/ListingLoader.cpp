@@ -33,13 +33,19 @@ struct FileCloser {
 // cannot touch a paused listing's state.
 class ListingLoader {
 public:
-    ListingLoader(const ListingPorts& ports, const Blacklist& blacklist, ListingMode mode)
-        : ports_(ports), blacklist_(blacklist), mode_(mode) {}
+    ListingLoader(const ListingPorts& ports, const Blacklist& blacklist, ListingMode mode, int pagesPerPortion,
+                  ListingPortion& portion)
+        : ports_(ports), blacklist_(blacklist), mode_(mode), pagesPerPortion_(pagesPerPortion), portion_(portion) {}
 
     int Load(std::string_view url);
+    // The next portion of a paused listing: its rows join those shown.
+    int Resume();
 
 private:
     enum class PageResult { Failed, Cancelled, Parsed };
+
+    int Run(std::string server, std::string object, bool continuation);
+    void Pause(const std::string& server, const std::string& object);
 
     void Locate(std::string_view url, bool continuation, std::string& server, std::string& object) const;
     PageResult LoadPage(const std::string& server, const std::string& object, bool continuation,
@@ -51,6 +57,10 @@ private:
     const ListingPorts& ports_;
     const Blacklist& blacklist_;
     const ListingMode mode_;
+    const int pagesPerPortion_;
+    ListingPortion& portion_;
+    // A page that links back to one already read would keep the chain going forever.
+    std::set<std::pair<std::string, std::string>> visited_;
     std::unique_ptr<std::FILE, FileCloser> cacheFile_;
     std::string currentObject_;
     bool rowHandled_ = false;
@@ -58,12 +68,22 @@ private:
 };
 
 int ListingLoader::Load(std::string_view url) {
-    // A page that links back to one already read would keep the chain going forever.
-    std::set<std::pair<std::string, std::string>> visited;
     std::string server, object;
     Locate(url, false, server, object);
-    for (bool continuation = false;; continuation = true) {
-        visited.emplace(server, object);
+    return Run(std::move(server), std::move(object), false);
+}
+
+int ListingLoader::Resume() {
+    visited_ = portion_.visited;
+    // The rows of the earlier portions stay: the list is not cleared again.
+    rowHandled_ = true;
+    return Run(portion_.server, portion_.object, true);
+}
+
+int ListingLoader::Run(std::string server, std::string object, bool continuation) {
+    portion_.pending = false;
+    for (int pages = 1;; ++pages, continuation = true) {
+        visited_.emplace(server, object);
         std::string nextUrl;
         const PageResult result = LoadPage(server, object, continuation, nextUrl);
         if (result != PageResult::Parsed)
@@ -71,12 +91,26 @@ int ListingLoader::Load(std::string_view url) {
         if (cancelled_ || nextUrl.empty())
             break;
         Locate(nextUrl, true, server, object);
-        if (visited.count({server, object}) != 0)
+        if (visited_.count({server, object}) != 0)
             break;
+        if (pagesPerPortion_ > 0 && pages >= pagesPerPortion_) {
+            Pause(server, object);
+            return 1;
+        }
     }
     ports_.progress.Close();
     cacheFile_.reset();
     return 1;
+}
+
+void ListingLoader::Pause(const std::string& server, const std::string& object) {
+    portion_.pending = true;
+    portion_.mode = mode_;
+    portion_.server = server;
+    portion_.object = object;
+    portion_.visited = visited_;
+    cacheFile_.reset();
+    ports_.progress.OfferNextPortion(pagesPerPortion_);
 }
 
 // An absolute URL goes to its own host, anything else to the mode's host; a
@@ -168,13 +202,31 @@ const char* ListingLoader::DefaultServer() const {
 
 int LoadListingPages(const ListingPorts& ports, const Blacklist& blacklist, std::string_view url,
                      ListingMode mode) {
+    ListingPortion whole;
+    return LoadListingPages(ports, blacklist, url, mode, 0, whole);
+}
+
+int LoadListingPages(const ListingPorts& ports, const Blacklist& blacklist, std::string_view url, ListingMode mode,
+                     int pagesPerPortion, ListingPortion& portion) {
     NetworkOperation operation;
     if (!operation.Started())
         return 0;
     // Cancel in the progress window stops the page on its way, not only the rows.
     const FetchCancelScope cancel([&ports] { return ports.progress.IsOpen() && ports.progress.CancelRequested(); });
-    ListingLoader loader(ports, blacklist, mode);
+    ListingLoader loader(ports, blacklist, mode, pagesPerPortion, portion);
     return loader.Load(url);
+}
+
+int ContinueListingPages(const ListingPorts& ports, const Blacklist& blacklist, int pagesPerPortion,
+                         ListingPortion& portion) {
+    if (!portion.pending)
+        return 0;
+    NetworkOperation operation;
+    if (!operation.Started())
+        return 0;
+    const FetchCancelScope cancel([&ports] { return ports.progress.IsOpen() && ports.progress.CancelRequested(); });
+    ListingLoader loader(ports, blacklist, portion.mode, pagesPerPortion, portion);
+    return loader.Resume();
 }
 
 } // namespace kelo

@@ -4,6 +4,7 @@
 
 #include "collections/Blacklist.h"
 #include "listing/ListingMode.h"
+#include "listing/ListingPortion.h"
 #include "listing/ListingPorts.h"
 
 #include <string_view>
@@ -19,5 +20,14 @@ namespace kelo {
 // busy message, the list untouched).
 int LoadListingPages(const ListingPorts& ports, const Blacklist& blacklist, std::string_view url,
                      ListingMode mode);
+// The same listing in portions: it pauses after pagesPerPortion pages (0: it
+// never pauses) with its rows shown, the progress dialog offering the next
+// portion, and the way on kept in portion (pending while pages are left).
+int LoadListingPages(const ListingPorts& ports, const Blacklist& blacklist, std::string_view url,
+                     ListingMode mode, int pagesPerPortion, ListingPortion& portion);
+// The next portion of a paused listing, appended to the rows shown; 0 when
+// nothing is pending or another network operation runs.
+int ContinueListingPages(const ListingPorts& ports, const Blacklist& blacklist, int pagesPerPortion,
+                         ListingPortion& portion);
 
 } // namespace kelo

@@ -5,6 +5,8 @@
 #include "listing/RowCut.h"
 #include "net/FetchWithRetry.h"
 #include "net/JString.h"
+#include "net/PageFetch.h"
+#include "net/SignInPage.h"
 #include "net/SiteRequests.h"
 #include "net/WorkingFiles.h"
 
@@ -16,12 +18,7 @@ namespace {
 constexpr const char* MESSAGE_FETCH_FAILED = "htmlﾌｧｲﾙの取得に失敗しました(011002)";
 constexpr const char* MESSAGE_PAGE_EMPTY = "htmlﾌｧｲﾙが異常です(011003)";
 constexpr const char* MESSAGE_PARSE_FAILED = "htmlﾌｧｲﾙの解析に失敗しました(011004)";
-constexpr const char* MESSAGE_SIGN_IN_NEEDED =
-    "ﾏｲｵｰｸｼｮﾝを見るにはﾛｸﾞｲﾝが必要です。ﾌﾞﾗｳｻﾞでVanto!にﾛｸﾞｲﾝしてから、もう一度操作して下さい。(011005)";
 constexpr std::string_view ENDED = "終了";
-// Without a signed-in session the site answers the lists with its sign-in
-// form, whose action names this path.
-constexpr std::string_view SIGN_IN_FORM_ACTION = "/jp/signin/auth";
 
 // The heading rows of the lists end in their last heading cell: the time left
 // on the watch lists, the operations on the bidding and won lists.
@@ -62,13 +59,14 @@ int MyAuctionLoader::Load() {
         return 0;
     }
     ConvertEucToSjis(page);
+    // Nobody signed in: the command offers to sign in instead of a parse failure.
+    if (IsSignInPage(page)) {
+        NoteSignInRequired();
+        return 0;
+    }
 
     const long start = FindMarker(page, TableStart(list_), 0);
     const long end = start < 0 ? -1 : FindMarker(page, "</table>", start);
-    if (end < 0 && FindMarker(page, SIGN_IN_FORM_ACTION, 0) >= 0) {
-        ReportFailure(MESSAGE_SIGN_IN_NEEDED);
-        return 0;
-    }
     if (end < 0) {
         ReportFailure(MESSAGE_PARSE_FAILED);
         return 0;

@@ -25,6 +25,12 @@ public:
     // The title of the row being handled.
     virtual void SetCurrentTitle(std::string_view title) = 0;
     virtual void Close() = 0;
+    // A listing loaded in portions paused after its pages: a window that can
+    // offer "次の N ページ" stays open with that command; others just close.
+    virtual void OfferNextPortion(int pages) {
+        static_cast<void>(pages);
+        Close();
+    }
     // True once the user pressed Cancel in the open window: the listing stops
     // after the current row and keeps the rows loaded so far.
     virtual bool CancelRequested() const = 0;

@@ -3,7 +3,9 @@
 #include "collections/Favorites.h"
 #include "listing/MemoryResultList.h"
 #include "listing/MyAuctionLoader.h"
+#include "base/MessageBox.h"
 #include "listing/QuietPorts.h"
+#include "net/SignInPage.h"
 #include "net/SiteRequests.h"
 
 #include <algorithm>
@@ -12,6 +14,9 @@
 
 namespace kelo {
 namespace {
+
+constexpr const char* MESSAGE_SIGN_IN_NEEDED =
+    "ﾏｲｵｰｸｼｮﾝを見るにはﾛｸﾞｲﾝが必要です。ﾌﾞﾗｳｻﾞでVanto!にﾛｸﾞｲﾝしてから、もう一度操作して下さい。(011005)";
 
 std::string ItemKey(std::string_view url) {
     std::string server;
@@ -43,8 +48,12 @@ int ImportWatchList(Favorites& favorites, std::vector<std::string>& added) {
     MemoryResultList rows;
     QuietProgress progress;
     NoMessages pump;
-    if (LoadMyAuctionList(ListingPorts{rows, progress, pump}, MY_AUCTION_WATCH_RUNNING) != 1)
+    if (LoadMyAuctionList(ListingPorts{rows, progress, pump}, MY_AUCTION_WATCH_RUNNING) != 1) {
+        // The list reader only notes the sign-in form; an import has no one to offer a sign-in.
+        if (TakeSignInRequired())
+            ShowMessageBox(MESSAGE_SIGN_IN_NEEDED, MessageIcon::Exclamation, MessageButtons::Ok);
         return 0;
+    }
     std::set<std::string> known;
     std::set<std::string> taken;
     for (const std::string& name : favorites.ListFavorites()) {

@@ -17,6 +17,7 @@ inline constexpr int ID_FAVORITES_PLACE_HOLDER = 32778;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_SUPPORT_PAGE = 32781;
 inline constexpr int ID_BATTLE_MODE = 118;
+inline constexpr int ID_SIGN_IN = 135;
 
 // Accelerators.
 inline constexpr int ID_NEXT_PANE = 57680;
@@ -24,7 +25,8 @@ inline constexpr int ID_PREV_PANE = 57681;
 
 // Tool bar.
 inline constexpr int ID_TOOL_FAVORITES = 32802;
-inline constexpr int ID_SAMPLE_ROWS = 108;
+// The listing the result list shows, run once more.
+inline constexpr int ID_REFRESH_LISTING = 108;
 inline constexpr int ID_BID = 109;
 inline constexpr int ID_KEYWORD_BOX = 107;
 inline constexpr int ID_SEARCH_TARGET_MENU = 110;

@@ -66,6 +66,7 @@ bool KeloApp::InitInstance() {
     EndWith(*mainFrame_);
     mainFrame_->OnInitialUpdate();
     mainFrame_->show();
+    mainFrame_->StartCategorySchedule();
     return true;
 }
 

@@ -1,12 +1,16 @@
 #include "app/KeloMainFrame.h"
 
 #include "app/AboutBox.h"
+#include "app/CategoryUpdateTimer.h"
 #include "base/Artwork.h"
 #include "app/CommandIds.h"
 #include "app/DesktopFetchWait.h"
 #include "base/DesktopText.h"
 #include "app/KeloCommands.h"
 #include "app/KeloRightPaneFrame.h"
+#include "app/KeloSignInDlg.h"
+#include "app/MemberSignIn.h"
+#include "app/PaneMenuCommands.h"
 #include "app/SavedSearchCommands.h"
 #include "app/ScheduledBidRunner.h"
 #include "app/WindowPlacement.h"
@@ -42,6 +46,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
@@ -54,6 +59,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 
 namespace kelo::desktop {
 namespace {
@@ -61,14 +67,18 @@ namespace {
 // Commands that reach a handler. Everything else is shown unavailable.
 constexpr std::array HANDLED_COMMANDS{
     ID_APP_EXIT,         ID_CATEGORY_UPDATE,  ID_OPTIONS,           ID_ADD_FAVORITE,   ID_APP_ABOUT,
-    ID_BATTLE_MODE,      ID_TOOL_FAVORITES,   ID_SAMPLE_ROWS,       ID_BID,            ID_SEARCH_TARGET_MENU,
+    ID_BATTLE_MODE,      ID_TOOL_FAVORITES,   ID_REFRESH_LISTING,       ID_BID,            ID_SEARCH_TARGET_MENU,
     ID_EMPTY_111,        ID_EMPTY_112,        ID_BUTTON_DETAILS,    ID_BUTTON_BID_RECORD, ID_BUTTON_QANDA,
     ID_BUTTON_BID,       ID_BUTTON_QUESTION,  ID_BUTTON_REFRESH,    ID_BUTTON_FAVORITES, ID_LIST_BID,
     ID_IGNORE_TITLE,     ID_DELETE_FAVORITE,  ID_NEXT_PANE,         ID_PREV_PANE,      ID_SCHEDULE_BID,
     ID_ADD_TO_BATTLE,    ID_FAVORITES_SURVEY, ID_FAVORITES_EDIT,    ID_FAVORITES_EXPORT, ID_FAVORITES_IMPORT,
+    ID_SUPPORT_PAGE,     ID_SIGN_IN,
     ID_SAVE_SEARCH,      ID_SAVED_SEARCH_RUN,  ID_SAVED_SEARCH_STOP, ID_SAVED_SEARCH_RENAME,
     ID_SAVED_SEARCH_CHANGE, ID_SAVED_SEARCH_DELETE,
 };
+
+// How long a note about a command stays in the status bar.
+constexpr int NOTE_SHOWN_MS = 15'000;
 
 // How long a notice's balloon stays when the window is not in the tray.
 constexpr int NOTICE_SHOWN_MS = 10'000;
@@ -100,6 +110,18 @@ KeloMainFrame::KeloMainFrame(QWidget* parent) : QMainWindow(parent), messageBox_
     commands_ = std::make_unique<KeloCommands>(
         KeloPorts{*DataView(), *progress_, pump_, *HtmlView(), *ButtonBarView()});
     fetchWait_ = std::make_unique<DesktopFetchWait>(*this, *statusBar());
+    commands_->AllowLoadingInPortions(true);
+    commands_->SetSignInOffer([this] {
+        KeloSignInDlg dialog(this);
+        std::string member;
+        if (!OfferSignIn(dialog, member))
+            return false;
+        ShowMember(member);
+        return true;
+    });
+    paneMenus_ = std::make_unique<PaneMenuCommands>(this, *commands_, *ButtonBarView());
+    connect(progress_, &KeloProgressDialog::nextPortionRequested, this,
+            [this] { OnPaneMenu(FocusedPane::ResultList, KeloDataView::ID_NEXT_PORTION); });
     BuildMenus();
     ConnectPanes();
     scheduledBids_ = new ScheduledBidRunner(this, statusBar(), [this] { return trayIcon_; });
@@ -173,6 +195,9 @@ void KeloMainFrame::BuildStatusBar() {
     messagePane_ = new QLabel(QStringLiteral("ﾚﾃﾞｨ"), bar);
     messagePane_->setObjectName(QStringLiteral("messagePane"));
     bar->addWidget(messagePane_, 1);
+    memberPane_ = new QLabel(bar);
+    memberPane_->setObjectName(QStringLiteral("memberPane"));
+    bar->addPermanentWidget(memberPane_);
     // The framework's indicators: shown as a status bar shows them while
     // their keys are off, which is all a portable window can know of them.
     for (const QString& indicator : {QStringLiteral("ｶﾅ"), QStringLiteral("CAP"), QStringLiteral("NUM"),
@@ -210,8 +235,10 @@ void KeloMainFrame::BuildToolBar() {
     toolBar_ = new KeloToolBar(this);
     addToolBar(Qt::TopToolBarArea, toolBar_);
     connect(toolBar_, &KeloToolBar::commandTriggered, this, &KeloMainFrame::OnCommand);
-    for (int id : {ID_TOOL_FAVORITES, ID_SAMPLE_ROWS, ID_BID, ID_SEARCH_TARGET_MENU})
+    for (int id : {ID_TOOL_FAVORITES, ID_REFRESH_LISTING, ID_BID, ID_SEARCH_TARGET_MENU})
         toolBar_->SetCommandEnabled(id, HasHandler(id));
+    // Enter in the keyword box searches as "全て" does.
+    connect(KeywordBox()->lineEdit(), &QLineEdit::returnPressed, this, [this] { OnCommand(SEARCH_TARGET_ALL); });
 }
 
 QAction* KeloMainFrame::AddCommand(QMenu* menu, int id, const QString& text) {
@@ -224,6 +251,9 @@ QAction* KeloMainFrame::AddCommand(QMenu* menu, int id, const QString& text) {
 void KeloMainFrame::BuildMenus() {
     QMenuBar* bar = menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    AddCommand(file, ID_SIGN_IN, QStringLiteral("ｻｲﾝｲﾝ"))
+        ->setStatusTip(QStringLiteral("ｵﾌﾟｼｮﾝのIDとﾊﾟｽﾜｰﾄﾞでVanto!にｻｲﾝｲﾝします"));
+    file->addSeparator();
     AddCommand(file, ID_APP_EXIT, QStringLiteral("終了(&X)"))
         ->setStatusTip(QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝを終了します"));
 
@@ -270,27 +300,23 @@ void KeloMainFrame::BuildMenus() {
 void KeloMainFrame::ConnectPanes() {
     connect(DataView(), &KeloDataView::rowActivated, this, &KeloMainFrame::OnListRowActivated);
     // A pane's menu is about that pane's item, wherever the focus is.
-    connect(DataView(), &KeloDataView::menuCommand, this, [this](int id) {
-        if (!OnItemMenuCommand(id, FocusedPane::ResultList))
-            OnPaneMenuCommand(id);
-    });
+    connect(DataView(), &KeloDataView::menuCommand, this, [this](int id) { OnPaneMenu(FocusedPane::ResultList, id); });
     for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID, ID_SCHEDULE_BID, ID_ADD_TO_BATTLE})
-        DataView()->SetMenuCommandAvailable(id, HasHandler(id));
+        DataView()->SetMenuCommandAvailable(id, true);
     connect(categoryView_, &KeloCategoryView::nodeActivated, this,
             [this](TreeNodeId node) { OnTreeNodeActivated(node); });
-    connect(categoryView_, &KeloCategoryView::menuCommand, this, [this](int id) {
-        if (!OnItemMenuCommand(id, FocusedPane::CategoryTree))
-            OnPaneMenuCommand(id);
-    });
-    for (int id : {ID_SCHEDULE_BID, ID_ADD_TO_BATTLE})
-        categoryView_->SetMenuCommandAvailable(id, HasHandler(id));
+    connect(categoryView_, &KeloCategoryView::menuCommand, this,
+            [this](int id) { OnPaneMenu(FocusedPane::CategoryTree, id); });
+    for (int id : {ID_ADD_FAVORITE, KeloCategoryView::ID_SHOW, KeloCategoryView::ID_UPDATE_BELOW, ID_SCHEDULE_BID,
+                   ID_ADD_TO_BATTLE})
+        categoryView_->SetMenuCommandAvailable(id, true);
     connect(ButtonBarView(), &KeloView::commandTriggered, this, [this](int id) {
         if (!OnItemMenuCommand(id, FocusedPane::ButtonBar))
             OnCommand(id);
     });
-    connect(HtmlView(), &KeloHtmlView::menuCommand, this, &KeloMainFrame::OnPaneMenuCommand);
+    connect(HtmlView(), &KeloHtmlView::menuCommand, this, [this](int id) { OnPaneMenu(FocusedPane::Browser, id); });
     for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID, ID_MAIL_FRIEND, ID_IGNORE_TITLE})
-        HtmlView()->SetMenuCommandAvailable(id, id == ID_IGNORE_TITLE);
+        HtmlView()->SetMenuCommandAvailable(id, true);
     for (int id = ID_BUTTON_DETAILS; id <= ID_BUTTON_FAVORITES; ++id)
         ButtonBarView()->SetCommandEnabled(id, HasHandler(id));
 }
@@ -387,7 +413,9 @@ void KeloMainFrame::OnCommand(int id) {
     case ID_APP_EXIT: close(); break;
     case ID_CATEGORY_UPDATE: commands_->OnCategoryUpdate(); break;
     case ID_APP_ABOUT: ShowAboutBox(); break;
-    case ID_SAMPLE_ROWS: commands_->FillSampleRows(); break;
+    case ID_REFRESH_LISTING: commands_->OnRefreshListing(); break;
+    case ID_SUPPORT_PAGE: HtmlView()->OpenHelpPage(); break;
+    case ID_SIGN_IN: OnSignIn(); break;
     case ID_SEARCH_TARGET_MENU: ShowSearchTargetMenu(); break;
     case ID_BUTTON_DETAILS: OnPageButton(SUMMARY_ITEM_PAGE, *ButtonBarView(), *HtmlView()); break;
     case ID_BUTTON_BID_RECORD: OnPageButton(SUMMARY_BID_HISTORY, *ButtonBarView(), *HtmlView()); break;
@@ -432,11 +460,50 @@ void KeloMainFrame::OnCommand(int id) {
 
 void KeloMainFrame::AfterCommand(int id) {
     categoryView_->Refresh();
+    OfferNextPortion();
     DataView()->SetMenuCommandAvailable(ID_SAVE_SEARCH, savedSearches_->CanSaveCurrent());
     emit commandFinished(id);
 }
 
 void KeloMainFrame::OnPaneMenuCommand(int id) { OnCommand(id); }
+
+void KeloMainFrame::OnPaneMenu(FocusedPane pane, int id) {
+    if (OnItemMenuCommand(id, pane))
+        return;
+    if (!paneMenus_->Run(pane, id)) {
+        OnPaneMenuCommand(id);
+        return;
+    }
+    RefreshFavoritesMenu();
+    AfterCommand(id);
+}
+
+void KeloMainFrame::OfferNextPortion() { DataView()->SetNextPortionPages(commands_->PendingPortionPages()); }
+
+bool KeloMainFrame::OnSignIn() {
+    KeloSignInDlg dialog(this);
+    std::string member;
+    if (!SignInAsMember(dialog, member))
+        return false;
+    ShowMember(member);
+    return true;
+}
+
+void KeloMainFrame::ShowMember(const std::string& member) {
+    memberPane_->setText(QStringLiteral("ｻｲﾝｲﾝ中: %1").arg(FromSjis(member)));
+}
+
+void KeloMainFrame::StartCategorySchedule() {
+    if (categorySchedule_)
+        return;
+    categorySchedule_ = new CategoryUpdateTimer(this, [this] {
+        if (commands_->RunScheduledCategoryUpdate(std::time(nullptr)))
+            AfterCommand(ID_CATEGORY_UPDATE);
+    });
+    categorySchedule_->Start();
+}
+
+void KeloMainFrame::ShowNote(const QString& text) { statusBar()->showMessage(text, NOTE_SHOWN_MS); }
 
 bool KeloMainFrame::OnItemMenuCommand(int id, FocusedPane pane) {
     // A pane's menu is about that pane's item, wherever the focus is.
@@ -600,7 +667,17 @@ void KeloMainFrame::OnSearchTarget(int id) {
         box->model()->sort(0);
         box->setCurrentText(keyword);
     }
-    if (id == SEARCH_TARGET_ALL)
+    if (id == SEARCH_TARGET_THIRD) {
+        ShowNote(QStringLiteral("Ferra: 検索できるｻｲﾄがありません"));
+        return;
+    }
+    if (id == SEARCH_TARGET_SECONDARY) {
+        // Sorel has no keyword search: its category names are what can be searched.
+        if (commands_->SearchSecondaryCategories(ToSjis(keyword)) == 0)
+            ShowNote(QStringLiteral("SOREL: 「%1」を名前に含むｶﾃｺﾞﾘはありません").arg(keyword));
+        return;
+    }
+    if (id == SEARCH_TARGET_ALL || id == SEARCH_TARGET_PRIMARY)
         savedSearches_->NoteKeywordSearch(ToSjis(keyword));
     commands_->OnSearchTarget(id, ToSjis(keyword));
 }

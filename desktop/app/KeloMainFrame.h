@@ -31,6 +31,7 @@ namespace kelo::desktop {
 
 class DesktopFetchWait;
 class FavoritesWatcher;
+class CategoryUpdateTimer;
 class KeloBattleWnd;
 class KeloCategoryView;
 class KeloDataView;
@@ -40,6 +41,7 @@ class KeloRightPaneFrame;
 class KeloToolBar;
 class KeloView;
 class MemberListsWatcher;
+class PaneMenuCommands;
 class SavedSearchCommands;
 class ScheduledBidRunner;
 class WindowPlacement;
@@ -69,6 +71,15 @@ public:
     void OnSearchTarget(int id);
     // The pane that holds the keyboard focus, as the item commands see it.
     FocusedPane CurrentFocusedPane() const;
+    // A command chosen from a pane's own menu, about that pane's item or node.
+    void OnPaneMenu(FocusedPane pane, int id);
+    // The category lists' schedule, from the window's start on.
+    void StartCategorySchedule();
+    // "ﾌｧｲﾙ → ｻｲﾝｲﾝ": the options' ID and password (asked when missing);
+    // true when the member is signed in.
+    bool OnSignIn();
+    // Who signed in from this window, shown in the status bar; empty before.
+    QLabel* MemberPane() const { return memberPane_; }
 
     KeloCommands& Commands() { return *commands_; }
     KeloCategoryView* CategoryView() const { return categoryView_; }
@@ -147,6 +158,11 @@ private:
     void OnScheduleBid(FocusedPane focus);
     void MoveFocusToPane(int step);
     void ShowAboutBox();
+    void ShowMember(const std::string& member);
+    // A status bar note about the command just given, for a while.
+    void ShowNote(const QString& text);
+    // After a listing command: the list menu's offer of the next portion.
+    void OfferNextPortion();
     // Every command that may have changed the tree or the favourites ends
     // here, so that what the panes show follows the core.
     void AfterCommand(int id);
@@ -164,6 +180,9 @@ private:
     QPointer<KeloBattleWnd> battleWindow_;
     QLabel* messagePane_ = nullptr;
     KeloTrayIcon* trayIcon_ = nullptr;
+    QLabel* memberPane_ = nullptr;
+    std::unique_ptr<PaneMenuCommands> paneMenus_;
+    CategoryUpdateTimer* categorySchedule_ = nullptr;
     std::unique_ptr<KeloCommands> commands_;
     std::unique_ptr<DesktopFetchWait> fetchWait_;
     ScheduledBidRunner* scheduledBids_ = nullptr;

@@ -16,7 +16,22 @@ namespace kelo::desktop {
 namespace {
 
 constexpr int NODE_ROLE = Qt::UserRole;
-constexpr int UNHANDLED_COMMAND = 0;
+
+// Whether a command of the node menu means anything for this kind of node:
+// a favourite is added from the history only, only categories have
+// sub-categories to read again, and only nodes that open something show.
+bool FitsNode(int command, const TreeNode& node) {
+    const bool category = node.kind == TreeNodeKind::PrimaryCategory || node.kind == TreeNodeKind::SecondaryCategory;
+    switch (command) {
+    case KeloCategoryView::ID_ADD_FAVORITE: return node.kind == TreeNodeKind::HistoryEntry;
+    case KeloCategoryView::ID_UPDATE_BELOW: return category;
+    case KeloCategoryView::ID_SHOW:
+        return node.kind == TreeNodeKind::Favorite || node.kind == TreeNodeKind::HistoryEntry ||
+               node.kind == TreeNodeKind::MyAuctionList || node.kind == TreeNodeKind::PrimaryCategory ||
+               (node.kind == TreeNodeKind::SecondaryCategory && !node.isFolder);
+    default: return true;
+    }
+}
 
 const char* const IMAGE_NAMES[] = {
     "tree-folder", "tree-folder-open", "tree-page",    "tree-list",
@@ -303,7 +318,7 @@ void KeloCategoryView::OnTreeRClick(const QPoint& position) {
     const auto add = [&](int id, const QString& text) {
         QAction* action = menu.addAction(text);
         action->setData(id);
-        action->setEnabled(id != UNHANDLED_COMMAND && available_.contains(id));
+        action->setEnabled(available_.contains(id) && FitsNode(id, *node));
     };
     if (node->kind == TreeNodeKind::SavedSearch) {
         add(ID_SAVED_SEARCH_RUN, QStringLiteral("今すぐ実行"));
@@ -328,7 +343,7 @@ void KeloCategoryView::OnTreeRClick(const QPoint& position) {
         add(ID_ADD_TO_BATTLE, QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞに追加"));
     }
     menu.addSeparator();
-    add(UNHANDLED_COMMAND, QStringLiteral("ｱｲﾃﾑ以降を更新"));
+    add(ID_UPDATE_BELOW, QStringLiteral("ｱｲﾃﾑ以降を更新"));
 
     QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(position));
     if (chosen && chosen->isEnabled())

@@ -40,6 +40,8 @@ public:
     static constexpr int ID_DELETE_FAVORITE = 121;
     static constexpr int ID_SCHEDULE_BID = 131;
     static constexpr int ID_ADD_TO_BATTLE = 132;
+    // "ｱｲﾃﾑ以降を更新": a category's sub-categories read from the site again.
+    static constexpr int ID_UPDATE_BELOW = 133;
     static constexpr int ID_SAVED_SEARCH_RUN = 32862;
     static constexpr int ID_SAVED_SEARCH_STOP = 32863;
     static constexpr int ID_SAVED_SEARCH_RENAME = 32864;

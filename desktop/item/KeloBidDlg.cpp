@@ -43,6 +43,8 @@ KeloBidDlg::KeloBidDlg(QWidget* owner) : QDialog(owner) {
     // Neither is offered by the bid exchange; they show what is not there yet.
     notify_->setEnabled(false);
     addFavorite_->setEnabled(false);
+    notify_->setToolTip(QStringLiteral("高値更新はﾊﾞﾄﾙﾓｰﾄﾞが知らせます(ｵﾌﾟｼｮﾝのｱﾌﾟﾘｹｰｼｮﾝﾍﾟｰｼﾞ)。"));
+    addFavorite_->setToolTip(QStringLiteral("お気に入りにはﾎﾞﾀﾝﾊﾞｰやﾘｽﾄのﾒﾆｭｰから追加します。"));
 
     Text(this, QStringLiteral("ｺﾒﾝﾄ"), 7, 59, 40, 10, Qt::AlignLeft | Qt::AlignVCenter);
     comment_ = Edit(this, "bidComment", 50, 57, 244, 12);

@@ -226,6 +226,11 @@ void KeloHtmlView::OpenStartPage() {
     Navigate([this, url] { view_->load(url); });
 }
 
+void KeloHtmlView::OpenHelpPage() {
+    const QUrl url(QString::fromLatin1(HELP_PAGE_URL));
+    Navigate([this, url] { view_->load(url); });
+}
+
 bool KeloHtmlView::HasFocusWithin() const {
     for (const QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
         if (widget == this)

@@ -32,9 +32,8 @@ class KeloHtmlView : public QWidget, public kelo::Browser {
     Q_OBJECT
 
 public:
-    // The pane's own context menu entries. The commands are shared with the
-    // result list and the tree; none of them acts on the page shown here, so
-    // the pane offers them unavailable.
+    // The pane's own context menu entries, about the button bar's current
+    // item; the commands are shared with the result list and the tree.
     static constexpr int MENU_ADD_FAVORITE = 103;
     static constexpr int MENU_SELLER_DETAILS = 104;
     static constexpr int MENU_SHOW = 116;
@@ -64,6 +63,9 @@ public:
     // Puts the start page into the cache folder when it is missing there (a
     // page the user edited stays as it is) and shows it.
     void OpenStartPage();
+    // The program's own help page, bundled with it.
+    void OpenHelpPage();
+    static constexpr const char* HELP_PAGE_URL = "qrc:/resources/help.htm";
 
     // True when the keyboard focus is in the pane or in a window it opened
     // (the engine's render widget, a drop-down list of the page).

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
@@ -57,6 +58,12 @@ bool KeloQuestionDlg::ShowQuestion(std::string_view title, std::string& question
 void KeloQuestionDlg::accept() {
     if (RefusedAsTooLong(question_, QUESTION_LIMIT))
         return;
+    // A question of nothing would reach the seller as nothing.
+    if (question_->text().trimmed().isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Kelo"), QStringLiteral("質問を入力してください。"));
+        question_->setFocus();
+        return;
+    }
     QDialog::accept();
 }
 

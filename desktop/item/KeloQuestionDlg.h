@@ -1,6 +1,6 @@
 #pragma once
-// The question dialog: the item's title and a one-line question. The site
-// offers no form for questions, so the text goes nowhere.
+// The question dialog: the item's title and a one-line question for its
+// seller; an empty question is refused here.
 
 #include "item/QuestionDialog.h"
 

@@ -130,6 +130,10 @@ void KeloDataView::OnListRClick(const QPoint& position) {
         action->setData(entry.id);
         action->setEnabled(available_.contains(entry.id));
     }
+    if (nextPortionPages_ > 0) {
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("次の %1 ページ").arg(nextPortionPages_))->setData(ID_NEXT_PORTION);
+    }
     menu.addSeparator();
     QAction* save = menu.addAction(QStringLiteral("この検索を保存..."));
     save->setData(ID_SAVE_SEARCH);

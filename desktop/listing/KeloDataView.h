@@ -26,6 +26,8 @@ public:
     static constexpr int ID_BID = 113;
     static constexpr int ID_SCHEDULE_BID = 131;
     static constexpr int ID_ADD_TO_BATTLE = 132;
+    // "次の N ページ": the next portion of a listing loaded in portions.
+    static constexpr int ID_NEXT_PORTION = 134;
     static constexpr int ID_SAVE_SEARCH = 32861;
 
     explicit KeloDataView(QWidget* parent = nullptr);
@@ -45,6 +47,9 @@ public:
     // Whether a command of the row menu has an operation; those without one
     // show unavailable. Add to favourites and bid have one from the start.
     void SetMenuCommandAvailable(int command, bool available);
+    // The pages a paused listing's next portion reads, offered at the end of
+    // the row menu; 0 offers none.
+    void SetNextPortionPages(int pages) { nextPortionPages_ = pages; }
     // A heading click: sorts by the column, each column keeping its own direction.
     void OnColumnClick(int column);
 
@@ -60,6 +65,7 @@ private:
     QTableView* list_;
     ResultListModel* model_;
     QList<int> available_{ID_ADD_FAVORITE, ID_BID};
+    int nextPortionPages_ = 0;
 };
 
 } // namespace kelo::desktop

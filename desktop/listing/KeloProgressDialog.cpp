@@ -63,6 +63,14 @@ KeloProgressDialog::KeloProgressDialog(QWidget* owner)
     cancel_->setGeometry(DialogRect(135, 68, 50, 14));
     cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &KeloProgressDialog::RequestCancel);
+    nextPortion_ = new QPushButton(this);
+    nextPortion_->setObjectName(QStringLiteral("nextPortionButton"));
+    nextPortion_->setGeometry(DialogRect(5, 68, 70, 14));
+    nextPortion_->setAutoDefault(false);
+    connect(nextPortion_, &QPushButton::clicked, this, [this] {
+        nextPortion_->hide();
+        emit nextPortionRequested();
+    });
     Reset();
 }
 
@@ -81,6 +89,7 @@ void KeloProgressDialog::Reset() {
     items_ = 0;
     cancelRequested_ = false;
     cancel_->setEnabled(true);
+    nextPortion_->hide();
 }
 
 void KeloProgressDialog::Open() {
@@ -103,7 +112,18 @@ void KeloProgressDialog::Open() {
 
 bool KeloProgressDialog::IsOpen() const { return isVisible(); }
 
-void KeloProgressDialog::SetStatus(std::string_view text) { status_->setText(FromSjis(text)); }
+void KeloProgressDialog::SetStatus(std::string_view text) {
+    // A page on its way: the paused listing goes on, or another began.
+    nextPortion_->hide();
+    status_->setText(FromSjis(text));
+}
+
+void KeloProgressDialog::OfferNextPortion(int pages) {
+    status_->setText(QStringLiteral("一時停止中"));
+    nextPortion_->setText(QStringLiteral("次の %1 ページ").arg(pages));
+    nextPortion_->show();
+    nextPortion_->setFocus();
+}
 
 void KeloProgressDialog::SetTotalItems(int items) {
     items = std::max(items, 0);
@@ -141,6 +161,12 @@ void KeloProgressDialog::Close() { hide(); }
 void KeloProgressDialog::reject() { RequestCancel(); }
 
 void KeloProgressDialog::RequestCancel() {
+    // Nothing runs while a paused listing waits: Cancel closes the window,
+    // and the next portion stays in the list's menu.
+    if (nextPortion_->isVisible()) {
+        Close();
+        return;
+    }
     if (!isVisible() || cancelRequested_)
         return;
     cancelRequested_ = true;

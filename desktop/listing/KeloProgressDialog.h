@@ -31,6 +31,9 @@ public:
     void SetCurrentTitle(std::string_view title) override;
     void Close() override;
     bool CancelRequested() const override { return cancelRequested_; }
+    // A listing paused after its portion: the window stays with its rows
+    // counted and a "次の N ページ" button; Cancel then just closes it.
+    void OfferNextPortion(int pages) override;
 
     QPushButton* CancelButton() const { return cancel_; }
     QProgressBar* ItemBar() const { return itemBar_; }
@@ -39,10 +42,13 @@ public:
     QLabel* ItemsHandled() const { return itemsHandled_; }
     QLabel* ItemTotal() const { return itemTotal_; }
     QLabel* CurrentTitle() const { return title_; }
+    QPushButton* NextPortionButton() const { return nextPortion_; }
 
 signals:
     // The user asked the listing to stop: Cancel, Esc or the window's close.
     void cancelPressed();
+    // "次の N ページ" pressed in a paused listing's window.
+    void nextPortionRequested();
 
 protected:
     // Esc and the window's close ask the listing to stop; only the listing
@@ -60,6 +66,7 @@ private:
     QProgressBar* itemBar_;
     QProgressBar* pageBar_;
     QPushButton* cancel_;
+    QPushButton* nextPortion_;
     QString fullTitle_;
     int items_ = 0;
     bool cancelRequested_ = false;

@@ -18,7 +18,7 @@ KeloListOptions::KeloListOptions(SettingsStore& store, const Blacklist& blacklis
     setObjectName(QStringLiteral("listOptions"));
     Group(this, QStringLiteral("ｶﾃｺﾞﾘｰ一覧"), 3, 3, 312, 66);
     Text(this, QStringLiteral("ｶﾃｺﾞﾘ一覧ﾃﾞｰﾀの更新設定"), 12, 18, 111, 12);
-    Text(this, QStringLiteral("ｶﾃｺﾞﾘ一覧ﾃﾞｰﾀは Kelo ｻﾎﾟｰﾄﾍﾟｰｼﾞから定期的に更新します。"), 24, 33, 237, 12);
+    Text(this, QStringLiteral("ｶﾃｺﾞﾘ一覧ﾃﾞｰﾀは各ｻｲﾄのｶﾃｺﾞﾘﾍﾟｰｼﾞから定期的に更新します。"), 24, 33, 237, 12);
     // The template's height is that of the open list; closed it is one line.
     schedule_ = Place(new QComboBox(this), 216, 15, 93, 13, "listUpdate");
     schedule_->addItems({QStringLiteral("手動"), QStringLiteral("月の初め"), QStringLiteral("週の初め"),

@@ -34,15 +34,23 @@ KeloNetOptions::KeloNetOptions(SettingsStore& store, QWidget* parent) : QWidget(
         Text(this, password, 179, 93, 42, 9, right),
         Edit(this, "ferraPassword", 221, 90, 78, 12),
     };
-    for (QWidget* widget : other)
+    // Kelo signs in to Vanto only; the other sites are browsed without a member.
+    for (QWidget* widget : other) {
         widget->setEnabled(false);
+        widget->setToolTip(QStringLiteral("Keloがｻｲﾝｲﾝするのは Vanto! だけです。SOREL と Ferra にはｻｲﾝｲﾝしません。"));
+    }
     findChild<QLineEdit*>(QStringLiteral("sorelPassword"))->setEchoMode(QLineEdit::Password);
     findChild<QLineEdit*>(QStringLiteral("ferraPassword"))->setEchoMode(QLineEdit::Password);
 
     Group(this, QStringLiteral("接続"), 3, 114, 312, 45);
     modem_ = Place(new QRadioButton(QStringLiteral("ﾓﾃﾞﾑを使用してｲﾝﾀｰﾈｯﾄに接続"), this), 12, 129, 177, 9, "modemRadio");
     lan_ = Place(new QRadioButton(QStringLiteral("LANを使用してｲﾝﾀｰﾈｯﾄに接続"), this), 12, 141, 183, 9, "lanRadio");
-    Place(new QPushButton(QStringLiteral("設定..."), this), 273, 129, 39, 12, "connectionSettings");
+    auto* dialUp = Place(new QPushButton(QStringLiteral("設定..."), this), 273, 129, 39, 12, "connectionSettings");
+    // The system keeps the connection today; the stored choice is kept as it is.
+    for (QWidget* widget : {static_cast<QWidget*>(modem_), static_cast<QWidget*>(lan_), static_cast<QWidget*>(dialUp)}) {
+        widget->setEnabled(false);
+        widget->setToolTip(QStringLiteral("ｲﾝﾀｰﾈｯﾄへの接続はｼｽﾃﾑが行います。Keloでﾓﾃﾞﾑやﾀﾞｲｱﾙｱｯﾌﾟを設定することはありません。"));
+    }
 
     Group(this, QStringLiteral("ﾌﾟﾛｷｼｻｰﾊﾞｰ"), 3, 162, 312, 45);
     proxySwitch_ = Place(new QCheckBox(QStringLiteral("ﾌﾟﾛｷｼｻｰﾊﾞｰを使用してｲﾝﾀｰﾈｯﾄにｱｸｾｽ"), this), 12, 177, 147, 9,

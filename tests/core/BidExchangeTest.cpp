@@ -361,12 +361,6 @@ TEST_F(BidExchangeTest, BidCommandOffersAFreshDialogAndPassesItOn) {
     EXPECT_EQ(QueryField(Targets()[1], "Bid"), "2500");
     EXPECT_EQ(QueryField(Targets()[1], "passwd"), "pw");
     EXPECT_EQ(bidDialog.offered[1].amount, "");
-
-    test::ScriptedQuestionDialog questions;
-    OnQuestion(ITEM_URL, "古い時計", questions);
-    OnQuestion("", "他", questions);
-    EXPECT_EQ(questions.titles, std::vector<std::string>{"古い時計"});
-    EXPECT_EQ(Targets().size(), 2u);
 }
 
 TEST_F(BidExchangeTest, BidWhileAnotherOperationRunsIsRefusedBeforeTheDialog) {

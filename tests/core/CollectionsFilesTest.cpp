@@ -116,6 +116,31 @@ TEST_F(HistoryTest, TitleWithTabReadsBackAsShown) {
     EXPECT_EQ(again.Entries()[0].url, "http://page.vanto.test/jp/auction/t1");
 }
 
+TEST_F(HistoryTest, LongTitleIsCutToTheLineAndStaysAfterARestart) {
+    const std::string url = "http://page3.vanto.test/jp/auction/b100000123";
+    // One byte of "A" first, so that a cut by bytes alone would split a kanji.
+    std::string title = "A";
+    for (int i = 0; i < 120; ++i)
+        title += "漢";
+    History history;
+    history.AddHistory(url, title);
+    history.AddHistory("http://page.vanto.test/jp/auction/short", "short");
+    ASSERT_TRUE(history.SaveHistory());
+
+    History again;
+    again.LoadHistory();
+    ASSERT_EQ(again.Entries().size(), 2u);
+    const std::string& kept = again.Entries()[0].title;
+    // The line, its tab and its line feed take the reader's 199 bytes at most,
+    // and the title keeps whole characters from its start.
+    EXPECT_LE(kept.size() + 1 + url.size() + 1, 199u);
+    EXPECT_GE(kept.size() + 1 + url.size() + 1, 198u);
+    EXPECT_EQ(kept, title.substr(0, kept.size()));
+    EXPECT_EQ(kept.size() % 2, 1u);
+    EXPECT_EQ(again.Entries()[0].url, url);
+    EXPECT_EQ(again.Entries()[1].title, "short");
+}
+
 TEST(BlacklistTest, TitleIsLookedForInsideEachLine) {
     test::TempDir dir;
     // "表" is 95 5C in Shift_JIS: its second byte is a backslash.

@@ -3,6 +3,7 @@
 
 #include "ItemFakes.h"
 #include "collections/Favorites.h"
+#include "net/Unicode.h"
 #include "net/WorkingFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,11 @@ public:
 
 std::string Shortcut(const std::string& url) {
     return "[DEFAULT]\r\nBASEURL=" + url + "\r\n[InternetShortcut]\r\nURL=" + url + "\r\n";
+}
+
+// A favourite's shortcut file: the name in UTF-8, as the file system takes it.
+std::string FileOf(const std::string& folder, const std::string& name) {
+    return folder + "/" + SjisToUtf8(name) + ".url";
 }
 
 std::vector<std::string> FileNames(const std::string& folder) {
@@ -56,14 +62,14 @@ protected:
 
 TEST_F(FavoritesTest, ShortcutsAreWrittenWholeListedAndReplaced) {
     EXPECT_EQ(favorites.SaveFavorite(ITEM_URL, "古い時計"), "古い時計");
-    EXPECT_EQ(test::ReadFileBytes(folder + "/古い時計.url"), Shortcut(ITEM_URL));
+    EXPECT_EQ(test::ReadFileBytes(FileOf(folder, "古い時計")), Shortcut(ITEM_URL));
     EXPECT_EQ(favorites.SaveFavorite("http://page.vanto.test/jp/auction/a1", "ソファ"), "ソファ");
 
     const std::string newer = "http://page.vanto.test/jp/auction/x124";
     EXPECT_EQ(favorites.SaveFavorite(newer, "古い時計"), "古い時計");
-    EXPECT_EQ(test::ReadFileBytes(folder + "/古い時計.url"), Shortcut(newer));
+    EXPECT_EQ(test::ReadFileBytes(FileOf(folder, "古い時計")), Shortcut(newer));
     // Only the shortcuts themselves: no temporary file stays behind.
-    EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"ソファ.url", "古い時計.url"}));
+    EXPECT_EQ(FileNames(folder), (std::vector<std::string>{SjisToUtf8("ソファ.url"), SjisToUtf8("古い時計.url")}));
     ASSERT_EQ(view.shown.size(), 3u);
     EXPECT_EQ(view.shown.back(), (std::vector<std::string>{"ソファ", "古い時計"}));
     EXPECT_EQ(favorites.ReadFavoriteUrl("古い時計"), newer);
@@ -72,7 +78,7 @@ TEST_F(FavoritesTest, ShortcutsAreWrittenWholeListedAndReplaced) {
     EXPECT_EQ(favorites.ReadFavoriteUrl("改行"), "http://page.vanto.test/jp/auction/x1URL=http://elsewhere/");
 
     // A shortcut that cannot take the place of what is there leaves no trace.
-    fs::create_directory(folder + "/塞ぐ.url");
+    fs::create_directory(FileOf(folder, "塞ぐ"));
     const std::vector<std::string> before = FileNames(folder);
     EXPECT_EQ(favorites.SaveFavorite(ITEM_URL, "塞ぐ"), "");
     EXPECT_EQ(FileNames(folder), before);
@@ -103,13 +109,14 @@ TEST_F(FavoritesTest, NamesNeverLeaveTheFolder) {
         {"ソフト表示", ITEM_URL, "ソフト表示"}, // trail bytes that look like "\" stay
         {"a\tb\nc", ITEM_URL, "a_b_c"},
         {longName, ITEM_URL, std::string(244, 'a')},
-        {wide, ITEM_URL, wide.substr(0, 243)},
+        // Cut to the file name's 244 bytes: 81 kanji of three bytes in UTF-8.
+        {wide, ITEM_URL, wide.substr(0, 1 + 81 * 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.used);
         const std::string used = favorites.SaveFavorite(c.url, c.name);
         EXPECT_EQ(used, c.used);
-        EXPECT_EQ(test::ReadFileBytes(folder + "/" + used + ".url"), Shortcut(c.url));
+        EXPECT_EQ(test::ReadFileBytes(FileOf(folder, used)), Shortcut(c.url));
     }
     // Nothing beside the folder or above it.
     EXPECT_EQ(FileNames(h.work / "Favorites"), std::vector<std::string>{"Kelo"});
@@ -200,6 +207,24 @@ TEST_F(FavoritesTest, DeletingRemovesOnlyAShortcutInTheFolder) {
     EXPECT_FALSE(favorites.DeleteFavorite("../../outside"));
     EXPECT_TRUE(test::FileExists(h.work / "outside.url"));
     EXPECT_EQ(favorites.ListFavorites(), std::vector<std::string>{"残す"});
+}
+
+TEST_F(FavoritesTest, NamesAnOlderVersionWroteInShiftJisStillCount) {
+    fs::create_directories(folder);
+    // The Shift_JIS bytes of the name as the file name, as older versions wrote it.
+    test::WriteFileBytes(folder + "/古い時計.url", Shortcut(ITEM_URL));
+    EXPECT_EQ(favorites.ListFavorites(), std::vector<std::string>{"古い時計"});
+    EXPECT_EQ(favorites.ReadFavoriteUrl("古い時計"), ITEM_URL);
+
+    // Saved again: its UTF-8 file beside the old one, still one favourite.
+    const std::string newer = "http://page.vanto.test/jp/auction/x124";
+    EXPECT_EQ(favorites.SaveFavorite(newer, "古い時計"), "古い時計");
+    EXPECT_TRUE(test::FileExists(FileOf(folder, "古い時計")));
+    EXPECT_EQ(favorites.ListFavorites(), std::vector<std::string>{"古い時計"});
+    EXPECT_EQ(favorites.ReadFavoriteUrl("古い時計"), newer);
+    // Deleted, neither file brings it back.
+    EXPECT_TRUE(favorites.DeleteFavorite("古い時計"));
+    EXPECT_TRUE(FileNames(folder).empty());
 }
 
 class ScopedEnvironment {

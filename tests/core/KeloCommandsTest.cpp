@@ -2,6 +2,7 @@
 
 #include "ItemFakes.h"
 #include "ListingFakes.h"
+#include "base/SettingsTable.h"
 #include "collections/Favorites.h"
 #include "listing/MyAuctionLoader.h"
 #include "net/SiteRequests.h"
@@ -77,19 +78,45 @@ TreeNodeId FindNode(const CategoryTree& tree, const std::string& text) {
     return found;
 }
 
-TEST(KeloCommands, SampleRowsGoOnTopEachTime) {
+// A category page of the primary site with one row per title.
+std::string CategoryPage(const std::vector<std::string>& titles) {
+    std::string page = "<b>すべてのオークション</b><table>";
+    for (const std::string& title : titles)
+        page += "<tr><td><a href=\"http://page.vanto.test/jp/auction/" + title + "\">" + title +
+                "</a></td><td align=right><b>1,000 円</b></td><td><b>3</b></td><td align=right>2日</td></tr>";
+    return test::SjisToEucJp(page + "</table>");
+}
+
+std::vector<std::string> Titles(const ResultList& list) {
+    std::vector<std::string> titles;
+    for (int i = 0; i < list.RowCount(); ++i)
+        titles.push_back(list.Row(i).title);
+    return titles;
+}
+
+TEST(KeloCommands, RefreshRunsTheShownListingAgainFromAnEmptyList) {
     CommandsHarness h;
     KeloCommands commands(h.ports());
+    // Nothing shown yet: nothing to run, the list as it is.
     InsertListingRow(h.list, 0, 0, "earlier", "5", "0", "2日", "http://page.vanto.test/jp/auction/x1");
-    commands.FillSampleRows();
-    commands.FillSampleRows();
+    EXPECT_EQ(commands.OnRefreshListing(), 0);
+    EXPECT_EQ(Titles(h.list), std::vector<std::string>{"earlier"});
+    EXPECT_TRUE(h.Requests().empty());
 
-    ASSERT_EQ(h.list.RowCount(), 13);
-    const unsigned flags[] = {0, 1, 1, 2, 3, 1};
-    for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(h.list.Row(i), (ListingRow{flags[i % 6], "test", "1,000", "-", "1日", "/"})) << i;
-    }
-    EXPECT_EQ(h.list.Row(12).title, "earlier");
+    h.server.SetPage("list.vanto.test", "/cat/a", CategoryPage({"a1", "a2"}));
+    ASSERT_EQ(commands.LoadCategoryListing("/cat/a"), 1);
+    // A listing that failed shows nothing new: the refresh keeps to the one shown.
+    EXPECT_EQ(commands.LoadCategoryListing("/cat/missing"), 0);
+    h.server.SetPage("list.vanto.test", "/cat/a", CategoryPage({"a3"}));
+    h.server.ClearRequests();
+    EXPECT_EQ(commands.OnRefreshListing(), 1);
+    EXPECT_EQ(Titles(h.list), std::vector<std::string>{"a3"});
+    EXPECT_EQ(h.Requests(), std::vector<std::string>{"list.vanto.test/cat/a"});
+
+    // Gone from the site: the list is emptied first, so it shows nothing stale.
+    h.server.SetPage("list.vanto.test", "/cat/a", CategoryPage({}));
+    commands.OnRefreshListing();
+    EXPECT_TRUE(Titles(h.list).empty());
 }
 
 TEST(KeloCommands, TreeDoubleClickOpensWhatTheNodeStandsFor) {
@@ -211,18 +238,23 @@ TEST(KeloCommands, BidAndQuestionNeedAnItem) {
     EXPECT_TRUE(bidDialog.offered.empty());
     EXPECT_TRUE(questionDialog.titles.empty());
 
-    // The row's item, offered with quantity 1 and nothing else filled in.
+    // The row's item, offered with quantity 1 and the options' password.
+    WriteStringSetting(h.profile.store(), Setting::VantoPassword, "opt");
     InsertListingRow(h.list, 0, 0, "壺", "1,000", "3", "2日", "http://page.vanto.test/jp/auction/b1");
     h.list.Select(0);
     bidDialog.bid = false;
     commands.OnListBid(bidDialog, placeDialog);
-    commands.OnQuestion(FocusedPane::ResultList, questionDialog);
     ASSERT_EQ(bidDialog.offered.size(), 1u);
     EXPECT_EQ(bidDialog.offered[0].title, "壺");
     EXPECT_EQ(bidDialog.offered[0].quantity, "1");
     EXPECT_EQ(bidDialog.offered[0].amount, "");
-    EXPECT_EQ(questionDialog.titles, std::vector<std::string>{"壺"});
+    EXPECT_EQ(bidDialog.offered[0].password, "opt");
     EXPECT_TRUE(h.server.Requests().empty());
+    // The question goes to the item's Q&A form, which this site does not have.
+    commands.OnQuestion(FocusedPane::ResultList, questionDialog);
+    EXPECT_EQ(questionDialog.titles, std::vector<std::string>{"壺"});
+    EXPECT_EQ(h.Requests(), std::vector<std::string>{"page.vanto.test/jp/show/qanda?aID=b1"});
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"htmlﾌｧｲﾙの取得に失敗しました(0C0002)"});
 }
 
 TEST(KeloCommands, FavouritesFromTheListAndTheTree) {
@@ -260,38 +292,72 @@ TEST(KeloCommands, FavouritesFromTheListAndTheTree) {
     EXPECT_TRUE(h.server.Requests().empty());
 }
 
-TEST(KeloCommands, CategoryUpdateRebuildsOnceAndLoadsTheRunningWatchList) {
+TEST(KeloCommands, CategoryUpdateReadsTheSitesRebuildsOnceAndLoadsTheRunningWatchList) {
     CommandsHarness h;
     KeloCommands commands(h.ports());
     commands.OnInitialUpdate();
-    WriteFileBytes(h.work / "sorel.lst", "/s/t\tTables\t0\r\n");
-    WriteFileBytes(h.work / "category.lst", "/cat/z\tNever read again\t0\r\n");
+    // A top page naming its top category in bold, category pages naming their sub-categories.
+    h.server.SetPage("list.vanto.test", "/",
+                     test::SjisToEucJp("<a href=\"/help\">ﾍﾙﾌﾟ</a><b><a href=\"/jp/list/1-category.html\">本</a></b>"));
+    h.server.SetPage("list.vanto.test", "/jp/list/1-category.html",
+                     test::SjisToEucJp("<!-- categories --><td><a href=\"/jp/list/2-category.html\">漫画</a></td>"
+                                       "<!-- /categories --><a href=\"/jp/list/9-category.html\">関連</a>"));
+    h.server.SetPage("list.vanto.test", "/jp/list/2-category.html", test::SjisToEucJp("<p>漫画</p>"));
+    h.server.SetPage("www.sorel.test", "/", "<b><a href=\"/cat/7/\">家具</a></b>");
+    h.server.SetPage("www.sorel.test", "/cat/7/", "<p>家具</p>");
     commands.OnCategoryUpdate();
     commands.OnCategoryUpdate();
 
+    EXPECT_EQ(ReadFileBytes(h.work / "category.lst"),
+              "http://list.vanto.test/jp/list/1-category.html\t本\t0\r\n/jp/list/2-category.html\t漫画\t1\r\n");
+    EXPECT_EQ(ReadFileBytes(h.work / "sorel.lst"), "/cat/7/\t家具\t0\r\n");
     std::vector<std::string> roots;
     for (TreeNodeId root : commands.Tree().Roots())
         roots.push_back(commands.Tree().Node(root)->text);
     EXPECT_EQ(roots, (std::vector<std::string>{"お気に入り", "履歴", "保存した検索", "Vanto!ｵｰｸｼｮﾝ", "SOREL"}));
-    EXPECT_NE(FindNode(commands.Tree(), "Books"), NO_TREE_NODE);
+    EXPECT_NE(FindNode(commands.Tree(), "漫画"), NO_TREE_NODE);
+    EXPECT_EQ(FindNode(commands.Tree(), "Books"), NO_TREE_NODE);
     EXPECT_EQ(FindNode(commands.Tree(), "Furniture"), NO_TREE_NODE);
-    EXPECT_EQ(h.Requests(), std::vector<std::string>(2, "user.vanto.test" + MyStatusObject(0)));
+    EXPECT_EQ(h.server.Targets("user.vanto.test"), std::vector<std::string>(2, MyStatusObject(0)));
+    EXPECT_NE(ReadStringSetting(h.profile.store(), Setting::ListUpdateTime), "0");
 
     h.server.ClearRequests();
-    commands.OnTreeDblClk(FindNode(commands.Tree(), "Tables"));
-    EXPECT_EQ(h.Requests(), std::vector<std::string>{"www.sorel.test/s/t"});
+    commands.OnTreeDblClk(FindNode(commands.Tree(), "漫画"));
+    EXPECT_EQ(h.Requests(), std::vector<std::string>{"list.vanto.test/jp/list/2-category.html"});
 }
 
-TEST(KeloCommands, OnlyTheAllTargetSearches) {
+TEST(KeloCommands, CategoryUpdateThatFailsKeepsTheListsAndTheTree) {
     CommandsHarness h;
     KeloCommands commands(h.ports());
-    for (int target : {SEARCH_TARGET_PRIMARY, SEARCH_TARGET_SECONDARY, SEARCH_TARGET_THIRD})
-        EXPECT_EQ(commands.OnSearchTarget(target, "壺"), 0);
+    commands.OnInitialUpdate();
+    // Nothing served: the top page cannot be had.
+    EXPECT_FALSE(commands.UpdateCategoryLists());
+    EXPECT_EQ(h.Messages(), std::vector<std::string>{"ｶﾃｺﾞﾘ一覧の取得に失敗しました(0D0002)"});
+    EXPECT_EQ(ReadFileBytes(h.work / "category.lst"), "/cat/a\tBooks\t0\r\n/cat/b\tComics\t1\r\n");
+    EXPECT_NE(FindNode(commands.Tree(), "Comics"), NO_TREE_NODE);
+    EXPECT_EQ(ReadStringSetting(h.profile.store(), Setting::ListUpdateTime), "0");
+}
+
+TEST(KeloCommands, SearchTargets) {
+    CommandsHarness h;
+    KeloCommands commands(h.ports());
+    commands.OnInitialUpdate();
+    // Ferra has no site; no Sorel category is named so.
+    EXPECT_EQ(commands.OnSearchTarget(SEARCH_TARGET_THIRD, "壺"), 0);
+    EXPECT_EQ(commands.OnSearchTarget(SEARCH_TARGET_SECONDARY, "壺"), 0);
+    EXPECT_EQ(commands.OnSearchTarget(SEARCH_TARGET_SECONDARY, ""), 0);
     EXPECT_TRUE(h.server.Requests().empty());
 
-    EXPECT_EQ(commands.OnSearchTarget(SEARCH_TARGET_ALL, "古い 壺&"), 0);
+    // Sorel: a folder's name brings the categories under it.
+    EXPECT_EQ(commands.SearchSecondaryCategories("Furn"), 1);
+    EXPECT_EQ(commands.SearchSecondaryCategories("Chair"), 1);
+    EXPECT_EQ(h.Requests(), std::vector<std::string>(2, "www.sorel.test/s/c"));
+
+    h.server.ClearRequests();
+    for (int target : {SEARCH_TARGET_ALL, SEARCH_TARGET_PRIMARY})
+        EXPECT_EQ(commands.OnSearchTarget(target, "古い 壺&"), 0);
     EXPECT_EQ(h.Requests(),
-              std::vector<std::string>{"search.vanto.test/search/auc?alocale=0jp&acc=jp&p=%B8%C5%A4%A4+%D4%E4%26"});
+              std::vector<std::string>(2, "search.vanto.test/search/auc?alocale=0jp&acc=jp&p=%B8%C5%A4%A4+%D4%E4%26"));
 }
 
 TEST(KeloCommandsBusy, ADoubleClickDuringAListingOpensNothingAndTheListingGoesOn) {

@@ -130,7 +130,7 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<bool>("onToolBar");
         QTest::newRow("tool favourites") << QStringLiteral("お気に入り") << ID_TOOL_FAVORITES << true;
-        QTest::newRow("tool refresh") << QStringLiteral("更新") << ID_SAMPLE_ROWS << true;
+        QTest::newRow("tool refresh") << QStringLiteral("更新") << ID_REFRESH_LISTING << true;
         QTest::newRow("tool bid") << QStringLiteral("入札") << ID_BID << true;
         QTest::newRow("tool search") << QStringLiteral("商品検索") << ID_SEARCH_TARGET_MENU << true;
         const char* const names[] = {"詳細", "入札履歴", "Q&A", "入札", "質問", "更新", "お気に入り"};

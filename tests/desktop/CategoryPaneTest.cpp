@@ -307,9 +307,34 @@ void CategoryPaneTest::rightClickSelectsTheNodeAndOffersItsMenu() {
             QCOMPARE(commands.takeFirst().at(0).toInt(), c.command);
     }
 
-    // Given an operation, "表示" is passed on.
-    f.pane->SetMenuCommandAvailable(KeloCategoryView::ID_SHOW, true);
-    QVERIFY(dt::RunPopupMenu([&] { dt::RightClick(viewport, f.PointOf(f.Find("家電"))); }, QStringLiteral("表示"))
+    // Given their operations, each entry is offered where it means something:
+    // "表示" on a node that opens a list, the sub-categories on a category,
+    // adding a favourite on a history entry only.
+    for (int id : {KeloCategoryView::ID_SHOW, KeloCategoryView::ID_UPDATE_BELOW, KeloCategoryView::ID_ADD_FAVORITE})
+        f.pane->SetMenuCommandAvailable(id, true);
+    const struct {
+        const char* node;
+        bool add;
+        bool show;
+        bool below;
+    } offered[] = {
+        {"カメラ", false, true, true},  // a Sorel list node
+        {"家電", false, false, true},   // a Sorel folder opens nothing
+        {"見た商品", true, true, false}, // a history entry
+    };
+    for (const auto& o : offered) {
+        const dt::MenuRun run = dt::RunPopupMenu([&] { dt::RightClick(viewport, f.PointOf(f.Find(o.node))); });
+        QVERIFY2(run.shown, o.node);
+        for (const dt::MenuEntry& entry : run.entries) {
+            if (entry.command == KeloCategoryView::ID_ADD_FAVORITE)
+                QVERIFY2(entry.enabled == o.add, o.node);
+            if (entry.command == KeloCategoryView::ID_SHOW)
+                QVERIFY2(entry.enabled == o.show, o.node);
+            if (entry.command == KeloCategoryView::ID_UPDATE_BELOW)
+                QVERIFY2(entry.enabled == o.below, o.node);
+        }
+    }
+    QVERIFY(dt::RunPopupMenu([&] { dt::RightClick(viewport, f.PointOf(f.Find("カメラ"))); }, QStringLiteral("表示"))
                 .shown);
     QCOMPARE(commands.count(), 1);
     QCOMPARE(commands.takeFirst().at(0).toInt(), KeloCategoryView::ID_SHOW);

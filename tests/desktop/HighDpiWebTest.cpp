@@ -197,8 +197,9 @@ private slots:
         // The run at 2 must really be at 2: a lost variable would pass as 1.
         QCOMPARE(ratio_, qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
 
-        // A row with a mark in every picture column, above the sample rows.
-        frame_->OnCommand(ID_SAMPLE_ROWS);
+        // A row with a mark in every picture column, above a listing's rows.
+        frame_->KeywordBox()->setCurrentText(QStringLiteral("管理00番"));
+        frame_->OnCommand(SEARCH_TARGET_ALL);
         ListingRow marked;
         marked.flags = ROW_ICON_PRIMARY | ROW_FLAG_NEW | ROW_FLAG_PICTURE | ROW_FLAG_ESCROW | ROW_FLAG_FEATURED;
         marked.title = "marked";
@@ -234,7 +235,7 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("picture");
         QTest::newRow("favourites") << "tool" << ID_TOOL_FAVORITES << "toolbar-favorites";
-        QTest::newRow("refresh") << "tool" << ID_SAMPLE_ROWS << "toolbar-refresh";
+        QTest::newRow("refresh") << "tool" << ID_REFRESH_LISTING << "toolbar-refresh";
         QTest::newRow("bid") << "tool" << ID_BID << "toolbar-bid";
         QTest::newRow("search target") << "tool" << ID_SEARCH_TARGET_MENU << "toolbar-search";
         const char* const pictures[] = {"button-details", "button-bid-record", "button-qanda", "button-bid",

@@ -160,7 +160,8 @@ private slots:
         QTest::newRow("favourites edit") << ID_FAVORITES_EDIT << true;
         QTest::newRow("favourites export") << ID_FAVORITES_EXPORT << true;
         QTest::newRow("import") << ID_FAVORITES_IMPORT << true;
-        QTest::newRow("support page") << ID_SUPPORT_PAGE << false;
+        QTest::newRow("support page") << ID_SUPPORT_PAGE << true;
+        QTest::newRow("sign in") << ID_SIGN_IN << true;
         QTest::newRow("place holder") << ID_FAVORITES_PLACE_HOLDER << false;
     }
 
@@ -241,14 +242,14 @@ private slots:
             QTest::keyClick(popup, Qt::Key_Down);
             QTest::keyClick(popup, Qt::Key_Return);
         });
-        const int rowsBefore = frame_->DataView()->RowCount();
+        frame_->DataView()->ClearListing();
         const QString other = QStringLiteral("カメラ");
         frame_->KeywordBox()->setCurrentText(other);
         frame_->OnCommand(ID_SEARCH_TARGET_MENU);
         QCOMPARE(shown, 1);
-        // Another site's target keeps the keyword without searching.
+        // The chosen site's target searches it and keeps the keyword.
         QVERIFY(frame_->KeywordBox()->findText(other) >= 0);
-        QCOMPARE(frame_->DataView()->RowCount(), rowsBefore);
+        QVERIFY(frame_->DataView()->RowCount() > 0);
     }
 
     void treeOpensTheMemberLists() {

@@ -89,6 +89,7 @@ private slots:
     void RefusedProxyEntriesKeepTheDialogOpen();
     void ProxyChangeReachesTheNextRequest();
     void BlackTitlesFilterTheNextListing();
+    void ControlsWithoutMeaningAreDisabledAndSayWhy();
 };
 
 void OptionsDialogTest::DefaultsOnAnEmptyStore() {
@@ -375,6 +376,26 @@ void OptionsDialogTest::BlackTitlesFilterTheNextListing() {
     QCOMPARE(kelo::test::ReadFileBytes(world.Work("black.lst")), std::string());
     QVERIFY(blacklist.Enabled());
     QCOMPARE(titles(), before);
+}
+
+void OptionsDialogTest::ControlsWithoutMeaningAreDisabledAndSayWhy() {
+    RecordingStore store;
+    kelo::WriteIntSetting(store, Setting::ConnectionKind, 0);
+    KeloTabOptions dialog(nullptr, store);
+    dialog.show();
+    kelo::desktop::KeloNetOptions* net = dialog.NetPage();
+    const char* const inert[] = {"modemRadio", "lanRadio", "connectionSettings", "sorelId", "sorelPassword",
+                                 "ferraId", "ferraPassword"};
+    for (const char* name : inert) {
+        auto* control = net->findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(control, name);
+        QVERIFY2(!control->isEnabled(), name);
+        QVERIFY2(!control->toolTip().isEmpty(), name);
+    }
+    // The stored connection kind is kept as it was.
+    QVERIFY(net->LanRadio()->isChecked());
+    QCOMPARE(PressOk(dialog), QString());
+    QCOMPARE(kelo::ReadIntSetting(store, Setting::ConnectionKind), 0);
 }
 
 QTEST_MAIN(OptionsDialogTest)

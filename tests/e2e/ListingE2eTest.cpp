@@ -76,10 +76,10 @@ TEST_F(E2eTest, MyAuctionListsNeedTheSignedInSession) {
     for (const char* list : {"0", "1", "2", "3"}) {
         const RunResult signedOut = Run({"mylist", list});
         EXPECT_EQ(signedOut.status, 1) << list;
-        // The site's sign-in form came back: the user is told to sign in.
-        const std::vector<std::string> messages = Messages(signedOut.err);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].find(U8("ﾛｸﾞｲﾝが必要です")), std::string::npos) << messages[0];
+        // The site's sign-in page is told as such, not as a page Kelo cannot read.
+        EXPECT_EQ(Messages(signedOut.err),
+                  std::vector<std::string>{
+                      U8("このﾍﾟｰｼﾞを見るにはVanto!へのｻｲﾝｲﾝが必要です。ｻｲﾝｲﾝしてから、もう一度やり直して下さい。")});
         EXPECT_EQ(signedOut.out, "");
         EXPECT_TRUE(test::FileExists(user.Work("getdata.txt")));
     }
