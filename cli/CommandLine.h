@@ -16,7 +16,9 @@ struct CommandLine {
     std::optional<std::string> password;
     std::optional<std::string> lead;         // snipe: seconds before the end
     std::optional<std::string> everySeconds; // battle: --watch N
+    std::optional<std::string> group;        // schedule: --group NAME
     bool watch = false;
+    bool untilIdle = false;                  // scheduler: --until-idle
     bool help = false;
 
     // Fills line from the arguments after the program name; false with the

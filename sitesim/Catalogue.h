@@ -36,6 +36,11 @@ public:
     const std::vector<int>& WatchList() const { return watchList_; }
     const std::vector<int>& BidOn() const { return bidOn_; }
 
+    // One seller's lots that all end in the same minute, by item index
+    // (none in a catalogue of fewer than 100 auctions).
+    const std::vector<int>& SameMinuteLots() const { return sameMinuteLots_; }
+    static constexpr int SAME_MINUTE_LOTS = 5;
+
     // Index of an item by its id, -1 when there is none.
     int FindItem(const std::string& id) const;
     int FindSorelItem(const std::string& id) const;
@@ -57,6 +62,7 @@ public:
 private:
     void BuildCategories();
     void BuildItems();
+    void GatherSameMinuteLots();
     void BuildSorelItems();
     void SeedMemberLists();
     std::string MakeTitle(int index, bool sorel);
@@ -70,6 +76,7 @@ private:
     std::vector<SorelItem> sorelItems_;
     std::vector<int> watchList_;
     std::vector<int> bidOn_;
+    std::vector<int> sameMinuteLots_;
 };
 
 } // namespace sitesim

@@ -7,10 +7,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
@@ -89,6 +91,7 @@ struct Body {
     std::string* page;
     bool tooLarge = false;
     bool setsCookie = false;
+    long long auctionEndMs = -1;
 };
 
 // Carriage returns go as the body arrives, so a CR LF page reads as LF only.
@@ -115,6 +118,27 @@ size_t NoteHeader(char* data, size_t size, size_t count, void* userdata) {
     const size_t bytes = size * count;
     // Every answer tells the site's time; a scheduled bid counts from it.
     NoteSiteHeader(std::string_view(data, bytes));
+    // Answers of a batch arrive together: each keeps the end it names.
+    constexpr std::string_view AUCTION_END = "x-auction-end-ms:";
+    if (bytes > AUCTION_END.size()) {
+        bool named = true;
+        for (size_t i = 0; i < AUCTION_END.size() && named; ++i)
+            named = std::tolower(static_cast<unsigned char>(data[i])) == AUCTION_END[i];
+        if (named) {
+            long long ms = 0;
+            bool digits = false;
+            for (size_t i = AUCTION_END.size(); i < bytes; ++i) {
+                if (data[i] >= '0' && data[i] <= '9' && ms < 100'000'000'000'000LL) {
+                    ms = ms * 10 + (data[i] - '0');
+                    digits = true;
+                } else if (digits) {
+                    break;
+                }
+            }
+            if (digits)
+                static_cast<Body*>(userdata)->auctionEndMs = ms;
+        }
+    }
     constexpr std::string_view SET_COOKIE = "set-cookie:";
     if (bytes >= SET_COOKIE.size()) {
         bool match = true;
@@ -299,6 +323,18 @@ public:
         return outcome;
     }
 
+    CURL* Handle() const { return curl_; }
+
+    // The outcome of a transfer that a batch saw finish.
+    Outcome Result(CURLcode code) {
+        if (code != CURLE_OK)
+            return Outcome::Failed;
+        long status = 0;
+        return curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200
+                   ? Outcome::Done
+                   : Outcome::Failed;
+    }
+
 private:
     Outcome Finished(CURLM* multi) {
         int left = 0;
@@ -386,6 +422,127 @@ bool FetchPage(std::string_view server, std::string_view object, std::string& pa
     if (outcome != Outcome::Done)
         page.clear();
     return outcome == Outcome::Done;
+}
+
+namespace {
+
+// The transfers of a batch in one multi handle, driven as PerformWithStatus200
+// drives one.
+std::vector<Outcome> PerformTogether(std::vector<std::unique_ptr<Request>>& requests) {
+    std::vector<Outcome> outcomes(requests.size(), Outcome::Failed);
+    if (CancelRequested()) {
+        std::fill(outcomes.begin(), outcomes.end(), Outcome::Cancelled);
+        return outcomes;
+    }
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        return outcomes;
+    std::vector<bool> added(requests.size(), false);
+    for (size_t i = 0; i < requests.size(); ++i)
+        added[i] = curl_multi_add_handle(multi, requests[i]->Handle()) == CURLM_OK;
+    std::vector<bool> finished(requests.size(), false);
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            for (size_t i = 0; i < requests.size(); ++i)
+                if (requests[i]->Handle() == message->easy_handle) {
+                    outcomes[i] = requests[i]->Result(message->data.result);
+                    finished[i] = true;
+                }
+        }
+        if (running == 0)
+            break;
+        if (curl_multi_poll(multi, nullptr, 0, WAIT_SLICE_MS, nullptr) != CURLM_OK)
+            break;
+        if (gWait)
+            gWait->WhileFetching();
+        if (CancelRequested()) {
+            for (size_t i = 0; i < requests.size(); ++i)
+                if (!finished[i])
+                    outcomes[i] = Outcome::Cancelled;
+            break;
+        }
+    }
+    for (size_t i = 0; i < requests.size(); ++i)
+        if (added[i])
+            curl_multi_remove_handle(multi, requests[i]->Handle());
+    curl_multi_cleanup(multi);
+    return outcomes;
+}
+
+} // namespace
+
+bool FetchPagesTogether(std::vector<PageRequest>& batch) {
+    for (PageRequest& request : batch) {
+        request.page.clear();
+        request.fetched = false;
+        request.cancelled = false;
+        request.auctionEndMs = -1;
+    }
+    gLastCancelled = false;
+    if (gFetching || batch.empty())
+        return false;
+    gFetching = true;
+    SettingsStore& store = Profile();
+    const std::string cookieFile = SharedCookieFile();
+    const bool proxy = ProxyIsOn(store);
+    const std::string proxyAddress = proxy ? ProxyAddress(store) : std::string();
+
+    std::vector<Body> bodies;
+    bodies.reserve(batch.size());
+    std::vector<std::unique_ptr<Request>> requests;
+    for (PageRequest& request : batch) {
+        bodies.push_back(Body{&request.page});
+        auto transfer = std::make_unique<Request>();
+        bool prepared = transfer->Prepare(RequestTarget(request.server, request.object), bodies.back());
+        if (prepared && proxy)
+            prepared = transfer->UseProxy(proxyAddress);
+        if (prepared && !gTuning.connectToPort.empty())
+            prepared = transfer->ConnectTo(gTuning.connectToPort);
+        requests.push_back(prepared ? std::move(transfer) : nullptr);
+    }
+    std::vector<size_t> sent; // indexes into batch of the prepared ones
+    std::vector<std::unique_ptr<Request>> running;
+    for (size_t i = 0; i < requests.size(); ++i)
+        if (requests[i]) {
+            sent.push_back(i);
+            running.push_back(std::move(requests[i]));
+        }
+    if (!running.empty()) {
+        // The store is shared by every handle: loaded once, saved once.
+        if (gCookieWatch.NeedsLoading(cookieFile)) {
+            running.front()->LoadCookies(ReadCookieFile(cookieFile));
+            gCookieWatch.Seen(cookieFile);
+        }
+        const std::vector<SharedCookie> before = running.front()->Cookies();
+        std::vector<Outcome> outcomes;
+        {
+            WaiterNotice notice(gNestedDepth == 0 ? gWait : nullptr);
+            outcomes = PerformTogether(running);
+        }
+        bool setsCookie = false;
+        for (size_t k = 0; k < sent.size(); ++k) {
+            PageRequest& request = batch[sent[k]];
+            const Body& body = bodies[sent[k]];
+            const Outcome outcome = body.tooLarge && outcomes[k] == Outcome::Done ? Outcome::Failed : outcomes[k];
+            request.fetched = outcome == Outcome::Done;
+            request.cancelled = outcome == Outcome::Cancelled;
+            request.auctionEndMs = body.auctionEndMs;
+            if (!request.fetched)
+                request.page.clear();
+            setsCookie = setsCookie || body.setsCookie;
+            gLastCancelled = gLastCancelled || request.cancelled;
+        }
+        if (setsCookie)
+            SaveCookieChanges(cookieFile, before, running.front()->Cookies());
+    }
+    gFetching = false;
+    return true;
 }
 
 void SetFetchWait(FetchWait* wait) { gWait = wait; }

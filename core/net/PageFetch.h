@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelo {
 
@@ -11,6 +12,24 @@ namespace kelo {
 // returns true. Any other status, a network error or a time-out returns false
 // and leaves page empty: there is never a partial page.
 bool FetchPage(std::string_view server, std::string_view object, std::string& page);
+
+// One request of a batch sent at once.
+struct PageRequest {
+    std::string server;
+    std::string object;
+    std::string page;        // as FetchPage fills it; empty unless fetched
+    bool fetched = false;
+    bool cancelled = false;
+    long long auctionEndMs = -1; // the answer's X-Auction-End-Ms, when it named one
+};
+
+// Sends every request at once, each on a connection of its own, so that no
+// answer waits for another, and returns once all have answered or failed.
+// Otherwise as FetchPage: the waiter pumps between slices, a cancel stops
+// every request still on its way, and the answers share the cookie store.
+// False when nothing could be sent (a fetch is in progress, or the batch is
+// empty).
+bool FetchPagesTogether(std::vector<PageRequest>& requests);
 
 // Limits and seams of the fetch. The defaults are the product's; tests shorten
 // the time-outs and send host:80 to a loopback port.
