@@ -446,6 +446,7 @@ std::vector<PrepareNotice> ScheduledBids::Prepare(std::string_view password, std
             continue;
         notices.push_back({PrepareNotice::Kind::Prepared, armed->bid, {}});
         const std::string url = armed->bid.url;
+        prepareTriedAt_.erase(url);
         // The site may still move the end before the moment: its item page
         // is read once more halfway there.
         const long long left = armed->bid.FireAtMs() - SiteNowMs();
@@ -571,6 +572,8 @@ std::vector<ScheduledBid> ScheduledBids::Volley(const std::vector<std::string>& 
         }
         if (prepared != prepared_.end())
             prepared_.erase(prepared);
+        prepareTriedAt_.erase(url);
+        recheckAt_.erase(url);
         volley.back()->bid = bid;
         lastEndMs = std::max(lastEndMs, bid.endMs);
     }

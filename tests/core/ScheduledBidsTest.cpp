@@ -514,7 +514,7 @@ TEST_F(ScheduledBidsTest, PreparedAheadOnlyTheBidLeavesAtTheMoment) {
          true,
          0,
          PrepareNotice::Kind::Failed,
-         {"/jp/auction/x123", "/jp/show/bidpreview", "/jp/config/placebid"}},
+         {"/jp/auction/x9", "/jp/show/bidpreview", "/jp/config/placebid"}},
         {"end moved earlier", false, -5'000, PrepareNotice::Kind::EndMoved, {"/jp/config/placebid"}},
     };
     for (const Case& c : cases) {
@@ -522,12 +522,16 @@ TEST_F(ScheduledBidsTest, PreparedAheadOnlyTheBidLeavesAtTheMoment) {
         ResetSiteClock();
         SyncSiteClock();
         const long long endMs = SiteNowMs() + 60'000;
-        Schedule(Bid(3000, endMs));
+        // An item of its own, whose page names the end in its header.
+        const std::string url = "http://page3.vanto.test/jp/auction/x9";
+        ScheduledBid bid = Bid(3000, endMs);
+        bid.url = url;
+        Schedule(bid);
         bool failing = c.confirmationFails;
         h.server.SetResponder(HOST, "/jp/show/bidpreview", [&failing](const test::PageServer::Request&) {
             return failing ? Reply{500, "", {}} : Reply{200, test::SjisToEucJp(CONFIRMATION_PAGE), {}};
         });
-        h.server.SetResponder(HOST, "/jp/auction/x123", [&](const test::PageServer::Request&) {
+        h.server.SetResponder(HOST, "/jp/auction/x9", [&](const test::PageServer::Request&) {
             return Reply{200, test::SjisToEucJp(ITEM_PAGE), {{"X-Auction-End-Ms", std::to_string(endMs + c.siteEndShift)}}};
         });
         h.server.ClearRequests();
@@ -538,7 +542,7 @@ TEST_F(ScheduledBidsTest, PreparedAheadOnlyTheBidLeavesAtTheMoment) {
         ASSERT_FALSE(notices.empty());
         EXPECT_EQ(notices.front().kind, c.notice) << notices.front().text;
         EXPECT_TRUE(BidTargets().empty()) << "no bid while preparing";
-        EXPECT_EQ(store.Find(ITEM_URL)->endMs, endMs + c.siteEndShift);
+        EXPECT_EQ(store.Find(url)->endMs, endMs + c.siteEndShift);
         if (c.confirmationFails) {
             // Tried again only after a pause, and never as a bid.
             EXPECT_TRUE(store.Prepare("secret").empty());
@@ -547,7 +551,7 @@ TEST_F(ScheduledBidsTest, PreparedAheadOnlyTheBidLeavesAtTheMoment) {
             failing = false;
         }
         h.server.ClearRequests();
-        mono = mono + (store.Find(ITEM_URL)->FireAtMs() - SiteNowMs());
+        mono = mono + (store.Find(url)->FireAtMs() - SiteNowMs());
         bidAnswers = {HIGHEST_PAGE};
         const std::vector<ScheduledBid> fired = store.FireDue("secret");
         ASSERT_EQ(fired.size(), 1u);
@@ -557,7 +561,7 @@ TEST_F(ScheduledBidsTest, PreparedAheadOnlyTheBidLeavesAtTheMoment) {
             paths.push_back(target.substr(0, target.find('?')));
         EXPECT_EQ(paths, c.atMoment);
         std::string refusal;
-        store.Remove(ITEM_URL, refusal);
+        store.Remove(url, refusal);
     }
     EXPECT_TRUE(h.messages.shown.empty()) << "a failed preparation is not shown";
 }
