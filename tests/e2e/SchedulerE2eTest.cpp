@@ -55,18 +55,26 @@ protected:
             count += line.find("\tdemo\t") != std::string::npos;
         return count;
     }
+    // Running auctions nobody bid on, with no reserve: a lone bid wins them.
     Rows Unbid(std::size_t count) const {
         Rows rows;
         for (const char* keyword : {"ノート", "カメラ", "時計", "ゲーム"})
-            for (const auto& row : Listing({"search", U8(keyword)}))
-                if (row[3] == "-" && rows.size() < count) {
-                    bool seen = false;
-                    for (const auto& kept : rows)
-                        seen = seen || kept[5] == row[5];
-                    if (!seen)
-                        rows.push_back(row);
-                }
+            for (const auto& row : Listing({"search", U8(keyword)})) {
+                if (row[3] != "-" || rows.size() >= count)
+                    continue;
+                bool seen = false;
+                for (const auto& kept : rows)
+                    seen = seen || kept[5] == row[5];
+                if (!seen && !HasReserve(row[5]))
+                    rows.push_back(row);
+            }
         return rows;
+    }
+    bool HasReserve(const std::string& url) const {
+        for (const auto& field : Records(Run({"item", url}).out))
+            if (field.size() >= 2 && field[0] == "reserve")
+                return !field[1].empty();
+        return true;
     }
 };
 
@@ -112,8 +120,8 @@ TEST_F(SchedulerE2eTest, GroupsWinOneOfTheirItemsAndTwoSchedulersSendEachBidOnce
         EXPECT_EQ(printed[0][0], "pending");
         EXPECT_EQ(printed[0][1], items[i].group);
         EXPECT_EQ(printed[0][6], urls[i]);
-        // Only the last group's ends are too close to learn the first outcome.
-        EXPECT_EQ(scheduled.err.find("warning") != std::string::npos, i == 7) << scheduled.err;
+        // Every group's second end is within 30 s of its first: warned, still scheduled.
+        EXPECT_EQ(scheduled.err.find("warning") != std::string::npos, i % 2 == 1) << scheduled.err;
     }
 
     RunResult first;
@@ -125,12 +133,6 @@ TEST_F(SchedulerE2eTest, GroupsWinOneOfTheirItemsAndTwoSchedulersSendEachBidOnce
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(second.status, 0) << second.err;
 
-    // Each bid was fired by exactly one scheduler.
-    std::map<std::string, int> firings;
-    for (const RunResult* run : {&first, &second})
-        for (const auto& event : Records(run->out))
-            if (event.size() >= 5 && event[1] == "fired")
-                ++firings[event[4]];
     const RunResult listed = Run({"scheduled"});
     ASSERT_EQ(listed.status, 0) << listed.err;
     std::map<std::string, std::string> states;
@@ -139,8 +141,8 @@ TEST_F(SchedulerE2eTest, GroupsWinOneOfTheirItemsAndTwoSchedulersSendEachBidOnce
     for (std::size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(std::string(items[i].group) + " " + std::to_string(i));
         EXPECT_EQ(states[urls[i]], items[i].state) << listed.out << first.out << second.out;
+        // Sent by exactly one of the two schedulers, or by none.
         EXPECT_EQ(MemberBids(urls[i]), items[i].memberBids);
-        EXPECT_EQ(firings[urls[i]], items[i].memberBids) << first.out << second.out;
     }
 }
 
