@@ -90,35 +90,83 @@ ScheduledBid ArmedBid::Finished() const {
     return done;
 }
 
-void RunTogether(const std::vector<ArmedBid*>& bids, SteppedBidExchange::Stage until, bool showMessages) {
-    for (;;) {
-        std::vector<ArmedBid*> sending;
-        std::vector<PageRequest> requests;
-        for (ArmedBid* armed : bids) {
-            if (!Active(*armed, until))
+namespace {
+
+// The exchanges as a feed of requests: each sends its next step when its
+// moment has come and its previous answer is in.
+class ExchangeFeed : public FetchFeed {
+public:
+    ExchangeFeed(const std::vector<ArmedBid*>& bids, SteppedBidExchange::Stage until, bool showMessages)
+        : bids_(bids), until_(until), show_(showMessages), waiting_(bids.size(), false) {}
+
+    void Due(std::vector<PageRequest>& requests) override {
+        const long long now = SiteNowMs();
+        for (std::size_t i = 0; i < bids_.size(); ++i) {
+            ArmedBid& armed = *bids_[i];
+            if (waiting_[i] || !Active(armed, until_) || now < armed.startAtMs)
                 continue;
             PageRequest request;
-            if (!ParseUrl(armed->exchange.NextRequest(), request.server, request.object)) {
-                RecordingMessages recording(armed->messages, showMessages);
-                armed->exchange.TakeAnswer(false, false, {});
+            request.tag = static_cast<int>(i);
+            if (!ParseUrl(armed.exchange.NextRequest(), request.server, request.object)) {
+                RecordingMessages recording(armed.messages, show_);
+                armed.exchange.TakeAnswer(false, false, {});
                 continue;
             }
-            sending.push_back(armed);
+            waiting_[i] = true;
             requests.push_back(std::move(request));
         }
-        if (sending.empty())
-            return;
-        FetchPagesTogether(requests);
-        for (std::size_t i = 0; i < sending.size(); ++i) {
-            ArmedBid& armed = *sending[i];
-            PageRequest& answer = requests[i];
-            armed.cancelled = answer.cancelled;
-            if (answer.auctionEndMs >= 0 && armed.exchange.CurrentStage() == SteppedBidExchange::Stage::ItemPage)
-                armed.siteEndMs = answer.auctionEndMs;
-            RecordingMessages recording(armed.messages, showMessages);
-            armed.exchange.TakeAnswer(answer.fetched, answer.cancelled, std::move(answer.page));
-        }
     }
+
+    void Answered(PageRequest& answer) override {
+        const std::size_t i = static_cast<std::size_t>(answer.tag);
+        ArmedBid& armed = *bids_[i];
+        waiting_[i] = false;
+        armed.cancelled = answer.cancelled;
+        if (answer.auctionEndMs >= 0 && armed.exchange.CurrentStage() == SteppedBidExchange::Stage::ItemPage)
+            armed.siteEndMs = answer.auctionEndMs;
+        RecordingMessages recording(armed.messages, show_);
+        armed.exchange.TakeAnswer(answer.fetched, answer.cancelled, std::move(answer.page));
+    }
+
+    bool More() const override {
+        for (std::size_t i = 0; i < bids_.size(); ++i)
+            if (!waiting_[i] && Active(*bids_[i], until_))
+                return true;
+        return false;
+    }
+
+    long long NextDueMs() const override {
+        long long next = -1;
+        for (std::size_t i = 0; i < bids_.size(); ++i)
+            if (!waiting_[i] && Active(*bids_[i], until_) && (next < 0 || bids_[i]->startAtMs < next))
+                next = bids_[i]->startAtMs;
+        return next;
+    }
+
+    // Whatever could not be sent (the run was stopped or could not start)
+    // ends as a failed step.
+    void EndUnsent(bool cancelled) {
+        for (ArmedBid* armed : bids_)
+            while (Active(*armed, until_)) {
+                armed->cancelled = cancelled;
+                RecordingMessages recording(armed->messages, show_);
+                armed->exchange.TakeAnswer(false, cancelled, {});
+            }
+    }
+
+private:
+    const std::vector<ArmedBid*>& bids_;
+    SteppedBidExchange::Stage until_;
+    bool show_;
+    std::vector<bool> waiting_;
+};
+
+} // namespace
+
+void RunTogether(const std::vector<ArmedBid*>& bids, SteppedBidExchange::Stage until, bool showMessages) {
+    ExchangeFeed feed(bids, until, showMessages);
+    const bool ran = FetchAsTheyCome(feed);
+    feed.EndUnsent(ran && FetchWasCancelled());
 }
 
 } // namespace kelo

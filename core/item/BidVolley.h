@@ -46,6 +46,7 @@ public:
     SteppedBidExchange exchange;
     std::string messages;     // the exchange's failure messages, in order
     bool cancelled = false;   // the latest step was stopped
+    long long startAtMs = 0;  // site clock: its first request leaves no earlier
     long long siteEndMs = -1; // the end the item page's answer named
 
     bool Ended() const { return exchange.CurrentStage() == SteppedBidExchange::Stage::Ended; }
@@ -53,8 +54,10 @@ public:
     ScheduledBid Finished() const;
 };
 
-// Runs the steps of every exchange together until each has reached stage
-// `until` or ended. With showMessages false the failure messages are only
+// Runs the steps of every exchange side by side until each has reached stage
+// `until` or ended: each exchange's first request leaves at its startAtMs,
+// and each next one as soon as the answer before it is in, whatever the
+// others wait for. With showMessages false the failure messages are only
 // kept (preparing ahead: a failure there is tried again, not shown).
 void RunTogether(const std::vector<ArmedBid*>& bids, SteppedBidExchange::Stage until, bool showMessages);
 

@@ -157,6 +157,9 @@ constexpr int OUTCOME_READINGS = 3;
 bool gFiring = false;
 bool gPreparing = false;
 
+// Bids due this soon after one whose moment came join its volley.
+constexpr long long VOLLEY_AHEAD_MS = 2'000;
+
 // How far off the next bid must be for FireDue to wait on the disk.
 constexpr long long SYNC_CLEARANCE_MS = 1000;
 
@@ -498,9 +501,18 @@ std::vector<std::string> ScheduledBids::MarkDue(std::string_view password, std::
     if (!Reload())
         return sending;
     const long long now = SiteNowMs();
+    // Once one bid's moment has come, those due within the next moments go
+    // in the same volley, each leaving at its own moment: one volley waits
+    // for its answers, and a bid due meanwhile must not wait for them.
+    bool momentCame = false;
+    for (const ScheduledBid& bid : bids_)
+        momentCame = momentCame || (bid.state == ScheduledBidState::Pending && now >= bid.FireAtMs() &&
+                                    (onlyUrl.empty() || bid.url == onlyUrl));
+    if (!momentCame)
+        return sending;
     std::vector<const ScheduledBid*> due;
     for (const ScheduledBid& bid : bids_)
-        if (bid.state == ScheduledBidState::Pending && now >= bid.FireAtMs() &&
+        if (bid.state == ScheduledBidState::Pending && now >= bid.FireAtMs() - VOLLEY_AHEAD_MS &&
             (onlyUrl.empty() || bid.url == onlyUrl))
             due.push_back(&bid);
     // A group's bids in the order of their ends.
@@ -575,6 +587,7 @@ std::vector<ScheduledBid> ScheduledBids::Volley(const std::vector<std::string>& 
         prepareTriedAt_.erase(url);
         recheckAt_.erase(url);
         volley.back()->bid = bid;
+        volley.back()->startAtMs = bid.FireAtMs();
         lastEndMs = std::max(lastEndMs, bid.endMs);
     }
     std::vector<ArmedBid*> all;

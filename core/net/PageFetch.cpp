@@ -426,120 +426,163 @@ bool FetchPage(std::string_view server, std::string_view object, std::string& pa
 
 namespace {
 
-// The transfers of a batch in one multi handle, driven as PerformWithStatus200
-// drives one.
-std::vector<Outcome> PerformTogether(std::vector<std::unique_ptr<Request>>& requests) {
-    std::vector<Outcome> outcomes(requests.size(), Outcome::Failed);
-    if (CancelRequested()) {
-        std::fill(outcomes.begin(), outcomes.end(), Outcome::Cancelled);
-        return outcomes;
+// The longest wait for a request the feed plans: its moment is kept to a
+// few milliseconds.
+constexpr long long FEED_SLICE_MS = 5;
+
+// One request of a feed on its way.
+struct FedTransfer {
+    PageRequest request;
+    Body body{nullptr};
+    std::unique_ptr<Request> transfer;
+};
+
+class FeedRun {
+public:
+    FeedRun(FetchFeed& feed, std::string cookieFile) : feed_(feed), cookieFile_(std::move(cookieFile)) {
+        SettingsStore& store = Profile();
+        if (ProxyIsOn(store))
+            proxy_ = ProxyAddress(store);
     }
-    CURLM* multi = curl_multi_init();
-    if (!multi)
-        return outcomes;
-    std::vector<bool> added(requests.size(), false);
-    for (size_t i = 0; i < requests.size(); ++i)
-        added[i] = curl_multi_add_handle(multi, requests[i]->Handle()) == CURLM_OK;
-    std::vector<bool> finished(requests.size(), false);
-    for (;;) {
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK)
-            break;
+
+    void Run() {
+        multi_ = curl_multi_init();
+        if (!multi_) {
+            FailAll(false);
+            return;
+        }
+        for (;;) {
+            StartDue();
+            if (CancelRequested()) {
+                Stop();
+                break;
+            }
+            int running = 0;
+            if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+                FailAll(false);
+                break;
+            }
+            TakeFinished();
+            if (flying_.empty() && !feed_.More())
+                break;
+            long long waitMs = WAIT_SLICE_MS;
+            const long long next = feed_.NextDueMs();
+            if (next >= 0)
+                waitMs = std::clamp(next - SiteNowMs(), 0LL, FEED_SLICE_MS);
+            if (curl_multi_poll(multi_, nullptr, 0, static_cast<int>(waitMs), nullptr) != CURLM_OK) {
+                FailAll(false);
+                break;
+            }
+            if (gWait)
+                gWait->WhileFetching();
+        }
+        curl_multi_cleanup(multi_);
+        if (setsCookie_ && first_)
+            SaveCookieChanges(cookieFile_, before_, first_->Cookies());
+    }
+
+private:
+    void StartDue() {
+        std::vector<PageRequest> due;
+        feed_.Due(due);
+        for (PageRequest& request : due) {
+            auto fed = std::make_unique<FedTransfer>();
+            fed->request = std::move(request);
+            fed->body.page = &fed->request.page;
+            fed->transfer = std::make_unique<Request>();
+            bool prepared = fed->transfer->Prepare(RequestTarget(fed->request.server, fed->request.object), fed->body);
+            if (prepared && !proxy_.empty())
+                prepared = fed->transfer->UseProxy(proxy_);
+            if (prepared && !gTuning.connectToPort.empty())
+                prepared = fed->transfer->ConnectTo(gTuning.connectToPort);
+            if (prepared && !first_) {
+                // The store is shared by every handle: loaded once, saved once.
+                if (gCookieWatch.NeedsLoading(cookieFile_)) {
+                    fed->transfer->LoadCookies(ReadCookieFile(cookieFile_));
+                    gCookieWatch.Seen(cookieFile_);
+                }
+                before_ = fed->transfer->Cookies();
+            }
+            if (!prepared || curl_multi_add_handle(multi_, fed->transfer->Handle()) != CURLM_OK) {
+                Hand(*fed, Outcome::Failed);
+                continue;
+            }
+            if (!first_)
+                first_ = fed->transfer.get();
+            flying_.push_back(std::move(fed));
+        }
+    }
+
+    void TakeFinished() {
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
-            for (size_t i = 0; i < requests.size(); ++i)
-                if (requests[i]->Handle() == message->easy_handle) {
-                    outcomes[i] = requests[i]->Result(message->data.result);
-                    finished[i] = true;
-                }
-        }
-        if (running == 0)
-            break;
-        if (curl_multi_poll(multi, nullptr, 0, WAIT_SLICE_MS, nullptr) != CURLM_OK)
-            break;
-        if (gWait)
-            gWait->WhileFetching();
-        if (CancelRequested()) {
-            for (size_t i = 0; i < requests.size(); ++i)
-                if (!finished[i])
-                    outcomes[i] = Outcome::Cancelled;
-            break;
+            for (auto fed = flying_.begin(); fed != flying_.end(); ++fed) {
+                if ((*fed)->transfer->Handle() != message->easy_handle)
+                    continue;
+                Outcome outcome = (*fed)->transfer->Result(message->data.result);
+                if ((*fed)->body.tooLarge && outcome == Outcome::Done)
+                    outcome = Outcome::Failed;
+                Land(fed, outcome);
+                break;
+            }
         }
     }
-    for (size_t i = 0; i < requests.size(); ++i)
-        if (added[i])
-            curl_multi_remove_handle(multi, requests[i]->Handle());
-    curl_multi_cleanup(multi);
-    return outcomes;
-}
+
+    // Takes a finished transfer off the multi handle and hands its answer over.
+    void Land(std::vector<std::unique_ptr<FedTransfer>>::iterator fed, Outcome outcome) {
+        std::unique_ptr<FedTransfer> landed = std::move(*fed);
+        flying_.erase(fed);
+        curl_multi_remove_handle(multi_, landed->transfer->Handle());
+        Hand(*landed, outcome);
+        // The first handle's store is the shared one: it lives to the end.
+        if (landed->transfer.get() == first_)
+            kept_.push_back(std::move(landed));
+    }
+
+    void Hand(FedTransfer& fed, Outcome outcome) {
+        fed.request.fetched = outcome == Outcome::Done;
+        fed.request.cancelled = outcome == Outcome::Cancelled;
+        fed.request.auctionEndMs = fed.body.auctionEndMs;
+        if (!fed.request.fetched)
+            fed.request.page.clear();
+        setsCookie_ = setsCookie_ || fed.body.setsCookie;
+        gLastCancelled = gLastCancelled || fed.request.cancelled;
+        feed_.Answered(fed.request);
+    }
+
+    void Stop() {
+        while (!flying_.empty())
+            Land(flying_.begin(), Outcome::Cancelled);
+    }
+    void FailAll(bool cancelled) {
+        while (!flying_.empty())
+            Land(flying_.begin(), cancelled ? Outcome::Cancelled : Outcome::Failed);
+    }
+
+    FetchFeed& feed_;
+    std::string cookieFile_;
+    std::string proxy_;
+    CURLM* multi_ = nullptr;
+    std::vector<std::unique_ptr<FedTransfer>> flying_;
+    std::vector<std::unique_ptr<FedTransfer>> kept_;
+    Request* first_ = nullptr;
+    std::vector<SharedCookie> before_;
+    bool setsCookie_ = false;
+};
 
 } // namespace
 
-bool FetchPagesTogether(std::vector<PageRequest>& batch) {
-    for (PageRequest& request : batch) {
-        request.page.clear();
-        request.fetched = false;
-        request.cancelled = false;
-        request.auctionEndMs = -1;
-    }
+bool FetchAsTheyCome(FetchFeed& feed) {
     gLastCancelled = false;
-    if (gFetching || batch.empty())
+    if (gFetching)
         return false;
     gFetching = true;
-    SettingsStore& store = Profile();
-    const std::string cookieFile = SharedCookieFile();
-    const bool proxy = ProxyIsOn(store);
-    const std::string proxyAddress = proxy ? ProxyAddress(store) : std::string();
-
-    std::vector<Body> bodies;
-    bodies.reserve(batch.size());
-    std::vector<std::unique_ptr<Request>> requests;
-    for (PageRequest& request : batch) {
-        bodies.push_back(Body{&request.page});
-        auto transfer = std::make_unique<Request>();
-        bool prepared = transfer->Prepare(RequestTarget(request.server, request.object), bodies.back());
-        if (prepared && proxy)
-            prepared = transfer->UseProxy(proxyAddress);
-        if (prepared && !gTuning.connectToPort.empty())
-            prepared = transfer->ConnectTo(gTuning.connectToPort);
-        requests.push_back(prepared ? std::move(transfer) : nullptr);
-    }
-    std::vector<size_t> sent; // indexes into batch of the prepared ones
-    std::vector<std::unique_ptr<Request>> running;
-    for (size_t i = 0; i < requests.size(); ++i)
-        if (requests[i]) {
-            sent.push_back(i);
-            running.push_back(std::move(requests[i]));
-        }
-    if (!running.empty()) {
-        // The store is shared by every handle: loaded once, saved once.
-        if (gCookieWatch.NeedsLoading(cookieFile)) {
-            running.front()->LoadCookies(ReadCookieFile(cookieFile));
-            gCookieWatch.Seen(cookieFile);
-        }
-        const std::vector<SharedCookie> before = running.front()->Cookies();
-        std::vector<Outcome> outcomes;
-        {
-            WaiterNotice notice(gNestedDepth == 0 ? gWait : nullptr);
-            outcomes = PerformTogether(running);
-        }
-        bool setsCookie = false;
-        for (size_t k = 0; k < sent.size(); ++k) {
-            PageRequest& request = batch[sent[k]];
-            const Body& body = bodies[sent[k]];
-            const Outcome outcome = body.tooLarge && outcomes[k] == Outcome::Done ? Outcome::Failed : outcomes[k];
-            request.fetched = outcome == Outcome::Done;
-            request.cancelled = outcome == Outcome::Cancelled;
-            request.auctionEndMs = body.auctionEndMs;
-            if (!request.fetched)
-                request.page.clear();
-            setsCookie = setsCookie || body.setsCookie;
-            gLastCancelled = gLastCancelled || request.cancelled;
-        }
-        if (setsCookie)
-            SaveCookieChanges(cookieFile, before, running.front()->Cookies());
+    {
+        WaiterNotice notice(gNestedDepth == 0 ? gWait : nullptr);
+        FeedRun run(feed, SharedCookieFile());
+        run.Run();
     }
     gFetching = false;
     return true;
