@@ -587,9 +587,7 @@ std::vector<ScheduledBid> ScheduledBids::Volley(const std::vector<std::string>& 
         prepareTriedAt_.erase(url);
         recheckAt_.erase(url);
         volley.back()->bid = bid;
-        // The site's clock is known to the millisecond at best: a bid leaves
-        // within the millisecond after its moment, never in the one before.
-        volley.back()->startAtMs = bid.FireAtMs() + 1;
+        volley.back()->startAtMs = bid.FireAtMs();
         lastEndMs = std::max(lastEndMs, bid.endMs);
     }
     std::vector<ArmedBid*> all;
