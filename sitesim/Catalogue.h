@@ -40,6 +40,10 @@ public:
     // (none in a catalogue of fewer than 100 auctions).
     const std::vector<int>& SameMinuteLots() const { return sameMinuteLots_; }
     static constexpr int SAME_MINUTE_LOTS = 5;
+    // Lists a new auction at now, running for the given seconds: with the
+    // title (UTF-8) when one is given, else a generated one, in the category
+    // of that number when there is one, else the first leaf. Its index.
+    int ListNew(const std::string& utf8Title, long categoryNumber, std::time_t now, long seconds);
 
     // Index of an item by its id, -1 when there is none.
     int FindItem(const std::string& id) const;

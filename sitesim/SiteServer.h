@@ -30,6 +30,8 @@ struct SiteOptions {
     std::string password = "demo";
     std::vector<FaultRule> faults;
     int answerDelayMs = 0; // every site answer leaves this much later (control answers do not)
+    // A new auction listed this often as the clock advances; 0: none.
+    int listEverySeconds = 0;
 };
 
 class SiteServer {
@@ -73,6 +75,7 @@ private:
     std::atomic<int> answerDelayMs_{0};
     int startDelayMs_ = 0; // what /reset comes back to
     int port_ = 0;
+    std::int64_t listEveryMs_ = 0;
 };
 
 } // namespace sitesim
