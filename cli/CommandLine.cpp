@@ -33,6 +33,10 @@ constexpr CommandShape COMMANDS[] = {
     {"snipe", 2, 2, {"quantity", "lead", "password"}},
     {"battle", 0, 0, {"watch"}},
     {"categories update", 0, 0, {}},
+    {"schedule", 2, 2, {"quantity", "lead", "group"}},
+    {"scheduled", 0, 0, {}},
+    {"unschedule", 1, 1, {}},
+    {"scheduler", 0, 0, {"until-idle", "password"}},
     {"saved", 0, 0, {}},
     {"saved add", 0, 1, {"name", "category"}},
     {"saved delete", 1, 1, {}},
@@ -43,6 +47,8 @@ constexpr CommandShape COMMANDS[] = {
 bool IsFavoritesTrackerCommand(std::string_view word) {
     return word == "check" || word == "import" || word == "export";
 }
+// Options that are switches and take no value.
+bool IsSwitch(std::string_view name) { return name == "until-idle"; }
 
 // battle's --watch takes the seconds between rounds; favorites add's is a switch.
 bool WatchTakesValue(std::string_view command) { return command == "battle"; }
@@ -71,6 +77,8 @@ bool SetOption(CommandLine& line, std::string_view name, std::string value, std:
         line.lead = std::move(value);
     } else if (name == "watch") {
         line.everySeconds = std::move(value);
+    } else if (name == "group") {
+        line.group = std::move(value);
     } else if (name == "name") {
         line.name = std::move(value);
     } else if (name == "category") {
@@ -103,7 +111,8 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
             std::optional<std::string> value;
             if (equals != std::string::npos)
                 value = argument.substr(equals + 1);
-            else if ((name != "watch" || (!words.empty() && WatchTakesValue(words[0]))) && i + 1 < arguments.size())
+            else if (!IsSwitch(name) && (name != "watch" || (!words.empty() && WatchTakesValue(words[0]))) &&
+                     i + 1 < arguments.size())
                 value = arguments[++i];
             options.emplace_back(std::move(name), std::move(value));
         } else {
@@ -144,7 +153,13 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
             error = "--" + name + " does not go with " + line.command;
             return false;
         }
-        if (name == "watch" && !WatchTakesValue(line.command)) {
+        if (IsSwitch(name)) {
+            if (value) {
+                error = "--" + name + " takes no value";
+                return false;
+            }
+            line.untilIdle = true;
+        } else if (name == "watch" && !WatchTakesValue(line.command)) {
             if (value) {
                 error = "--watch takes no value";
                 return false;
@@ -197,6 +212,19 @@ const char* CommandLine::Usage() {
            "                                   within AMOUNT; when it leads, waits for the end and\n"
            "                                   prints won or lost; exit 0 unless outbid, failed\n"
            "                                   or lost. Ctrl+C before the bid cancels it\n"
+           "  kelo-cli schedule URL AMOUNT [--quantity N] [--lead S] [--group NAME]\n"
+           "                                   adds a scheduled bid (the end read from the item\n"
+           "                                   page) to the store the window uses, and prints it;\n"
+           "                                   the bids of one group are won one of: bid in the\n"
+           "                                   order of their ends, the rest skipped once one wins\n"
+           "  kelo-cli scheduled               every scheduled bid: state, group, moment,\n"
+           "                                   maximum, quantity, lead, URL, title, outcome\n"
+           "  kelo-cli unschedule URL          cancels the item's scheduled bid\n"
+           "  kelo-cli scheduler [--until-idle] [--password P]\n"
+           "                                   fires every scheduled bid as the window does,\n"
+           "                                   one line per event, until Ctrl+C; with\n"
+           "                                   --until-idle, until no bid waits and every\n"
+           "                                   outcome it waits for is known\n"
            "  kelo-cli battle [--watch N]      running watch list and bidding list items with\n"
            "                                   their time left and scheduled bid; every N\n"
            "                                   seconds with --watch\n"
@@ -238,8 +266,8 @@ const char* CommandLine::Usage() {
            "                                   listing not seen by an earlier run: the saved\n"
            "                                   search's name, then the row as search prints it\n"
            "\n"
-           "Without --password, snipe takes the Vanto password of the options when it is\n"
-           "set; otherwise the password is read from the terminal without echo.\n"
+           "Without --password, snipe and scheduler take the Vanto password of the options\n"
+           "when it is set; otherwise the password is read from the terminal without echo.\n"
            "Settings are the desktop application's; the lists (category.lst, sorel.lst,\n"
            "black.lst) and the dump files are in the current folder.\n"
            "Exit status: 0 success, 1 a failure was reported or Ctrl+C stopped the command, 2 usage\n"

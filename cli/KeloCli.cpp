@@ -34,6 +34,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace kelo::cli {
 
@@ -63,6 +64,14 @@ int KeloCli::Run(const CommandLine& line) {
         return Snipe(line);
     if (command == "battle")
         return Battle(line);
+    if (command == "schedule")
+        return Schedule(line);
+    if (command == "scheduled")
+        return Scheduled();
+    if (command == "unschedule")
+        return Unschedule(line);
+    if (command == "scheduler")
+        return RunScheduler(line);
     if (command == "favorites")
         return ListFavorites();
     if (command == "favorites add")
@@ -225,9 +234,6 @@ std::string Clock(long long ms) {
     return text;
 }
 
-constexpr long long REFRESH_BEFORE_MS = 30'000;
-constexpr long long MIN_WAIT_FOR_REFRESH_MS = 2'000;
-
 // The site closes its books a moment after the end; the ended page is read
 // this long after it, and again a few times while it still shows the form.
 constexpr long long OUTCOME_AFTER_END_MS = 1'000;
@@ -365,23 +371,21 @@ int KeloCli::Snipe(const CommandLine& line) {
 
     const bool countdown = TerminalOutput::ErrorIsTerminal();
     long long shown = -1;
-    // Meanwhile the clocks may have drifted apart and the site may have moved
-    // the end: the item page is read again once, halfway through a short wait
-    // or some time before the moment of a long one.
-    const long long wait = bid.FireAtMs() - SiteNowMs();
-    bool refresh = wait > MIN_WAIT_FOR_REFRESH_MS;
-    const long long refreshAt = std::min(REFRESH_BEFORE_MS, wait / 2);
+    // Half a minute before the moment the item page and the confirmation
+    // are read (the site may have moved the end meanwhile), so that only
+    // the bid request is left for the moment.
+    bool toldSignIn = false;
     for (;;) {
         const long long left = bid.FireAtMs() - SiteNowMs();
         if (left <= 0)
             break;
-        if (refresh && left < refreshAt) {
-            refresh = false;
-            NetworkOperation operation;
-            const long long end = FetchItemEndMs(url);
-            if (end >= 0 && end != bid.endMs && bids.Move(url, end))
-                bid.endMs = end;
-            continue;
+        if (left <= PREPARE_AHEAD_MS) {
+            for (const PrepareNotice& notice : bids.Prepare(password, url)) {
+                if (notice.kind == PrepareNotice::Kind::EndMoved)
+                    bid.endMs = notice.bid.endMs;
+                if (notice.kind == PrepareNotice::Kind::NoMember && !std::exchange(toldSignIn, true))
+                    TerminalOutput::Error("\nkelo-cli: the item page shows no signed-in member; run kelo-cli signin\n");
+            }
         }
         if (InterruptRequested()) {
             if (countdown)

@@ -38,6 +38,11 @@ private:
     int SignIn(const CommandLine& line);
     int Snipe(const CommandLine& line);
     int Battle(const CommandLine& line);
+    // The scheduled bids' store from the terminal (ScheduleCommands.cpp).
+    int Schedule(const CommandLine& line);
+    int Scheduled();
+    int Unschedule(const CommandLine& line);
+    int RunScheduler(const CommandLine& line);
     // One round of the battle list; false when a list could not be loaded.
     bool PrintBattleList();
     int ListFavorites();

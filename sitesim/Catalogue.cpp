@@ -73,6 +73,7 @@ Catalogue::Catalogue(const CatalogueSettings& settings) : settings_(settings), r
 {
     BuildCategories();
     BuildItems();
+    GatherSameMinuteLots();
     BuildSorelItems();
     SeedMemberLists();
 }
@@ -199,6 +200,30 @@ void Catalogue::BuildItems()
         item.description = "ご覧いただきありがとうございます。" + item.title +
                            "の出品です。\n写真の物が全てです。ノークレーム・ノーリターンでお願いします。";
         items_.push_back(std::move(item));
+    }
+}
+
+// Sellers list lots that end in the same minute: one seller's few lots, from
+// the middle of the catalogue, all end at the same whole minute some forty
+// minutes ahead. No random draw is made, so every other auction stays as the
+// seed gives it.
+void Catalogue::GatherSameMinuteLots()
+{
+    const int count = static_cast<int>(items_.size());
+    if (count < 100)
+        return;
+    const std::time_t end = (settings_.now + 40 * 60 + 59) / 60 * 60;
+    std::string seller;
+    for (int i = count / 2; i < count && static_cast<int>(sameMinuteLots_.size()) < SAME_MINUTE_LOTS; ++i) {
+        AuctionItem& item = items_[static_cast<size_t>(i)];
+        // Kept out of the member's seeded lists and of lot 00.
+        if (i % 7 == 3 || i % LOT_COUNT == 0 || item.HasEnded(settings_.now) || item.quantity != 1)
+            continue;
+        if (seller.empty())
+            seller = item.seller;
+        item.seller = seller;
+        item.endTime = end;
+        sameMinuteLots_.push_back(i);
     }
 }
 

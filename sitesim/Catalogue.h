@@ -36,6 +36,10 @@ public:
     const std::vector<int>& WatchList() const { return watchList_; }
     const std::vector<int>& BidOn() const { return bidOn_; }
 
+    // One seller's lots that all end in the same minute, by item index
+    // (none in a catalogue of fewer than 100 auctions).
+    const std::vector<int>& SameMinuteLots() const { return sameMinuteLots_; }
+    static constexpr int SAME_MINUTE_LOTS = 5;
     // Lists a new auction at now, running for the given seconds: with the
     // title (UTF-8) when one is given, else a generated one, in the category
     // of that number when there is one, else the first leaf. Its index.
@@ -62,6 +66,7 @@ public:
 private:
     void BuildCategories();
     void BuildItems();
+    void GatherSameMinuteLots();
     void BuildSorelItems();
     void SeedMemberLists();
     std::string MakeTitle(int index, bool sorel);
@@ -75,6 +80,7 @@ private:
     std::vector<SorelItem> sorelItems_;
     std::vector<int> watchList_;
     std::vector<int> bidOn_;
+    std::vector<int> sameMinuteLots_;
 };
 
 } // namespace sitesim

@@ -21,6 +21,7 @@ const char* CommandLine::Usage()
 {
     return "usage: sitesim --port N [--seed S] [--items N] [--write-lists DIR]\n"
            "               [--user U] [--password P] [--fault kind:match]... [--list-every S]\n"
+           "               [--delay MS]\n"
            "  --port N          port on 127.0.0.1 (0 picks a free one)\n"
            "  --seed S          catalogue seed (default 1)\n"
            "  --items N         number of Vanto auctions (default 3000)\n"
@@ -28,7 +29,8 @@ const char* CommandLine::Usage()
            "  --user U, --password P   the member account (default demo / demo)\n"
            "  --fault kind:match  a fault for every request whose host+path holds match\n"
            "                    kinds: 404 500 empty nomarker stall huge badeuc crlf longlines\n"
-           "  --list-every S    list a new auction every S seconds as the clock advances\n";
+           "  --list-every S    list a new auction every S seconds as the clock advances\n"
+           "  --delay MS        every answer of the sites leaves MS milliseconds late\n";
 }
 
 bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& out, std::string& error)
@@ -41,7 +43,7 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
         }
         const bool takesValue = option == "--port" || option == "--seed" || option == "--items" ||
                                 option == "--write-lists" || option == "--user" || option == "--password" ||
-                                option == "--fault" || option == "--list-every";
+                                option == "--fault" || option == "--list-every" || option == "--delay";
         if (!takesValue) {
             error = "unknown option '" + option + "'";
             return false;
@@ -70,6 +72,12 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
                 return false;
             }
             out.site.items = static_cast<int>(number);
+        } else if (option == "--delay") {
+            if (!ParseNumber(value, 0, 600000, number)) {
+                error = "--delay wants milliseconds from 0 to 600000, not '" + value + "'";
+                return false;
+            }
+            out.site.answerDelayMs = static_cast<int>(number);
         } else if (option == "--list-every") {
             if (!ParseNumber(value, 1, 86400, number)) {
                 error = "--list-every wants a number of seconds from 1 to 86400, not '" + value + "'";

@@ -127,12 +127,14 @@ const char* ContentType(Page::Charset charset)
 SiteServer::SiteServer(const SiteOptions& options)
     : house_(CatalogueSettings{options.seed, options.items, options.user, std::time(nullptr)}),
       sessions_(options.user, options.password), router_(house_, sessions_), server_(std::make_unique<httplib::Server>()),
+      answerDelayMs_(options.answerDelayMs), startDelayMs_(options.answerDelayMs),
       listEveryMs_(static_cast<std::int64_t>(options.listEverySeconds) * 1000)
 {
     for (const FaultRule& rule : options.faults)
         faults_.Add(rule);
-    // Stalled answers hold a worker each; leave room for the others.
-    server_->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // Stalled and delayed answers hold a worker each; leave room for the
+    // others, and for a client sending a few dozen requests at once.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
     // Address reuse only: sharing the port with a running instance would
     // hide a busy port behind a second server that never gets a request.
     server_->set_socket_options([](socket_t sock) {
@@ -202,9 +204,24 @@ void SiteServer::Answer(const httplib::Request& request, httplib::Response& resp
     // A rival due before this request has bid before it, whatever the ticker's pace.
     house_.FireDueRivals(arrivalMs);
     Serve(request, response, arrivalMs);
+    HoldAnswer(request);
     const std::int64_t sentMs = NowMs();
     response.set_header("Date", HttpDate(sentMs));
     response.set_header("X-Site-Time-Ms", std::to_string(sentMs));
+}
+
+void SiteServer::HoldAnswer(const httplib::Request& request)
+{
+    const int delayMs = answerDelayMs_;
+    if (delayMs <= 0)
+        return;
+    std::string host, target;
+    SplitTarget(request, host, target);
+    if (host == CONTROL_HOST)
+        return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    while (!stopping_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_until(std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
 }
 
 void SiteServer::Serve(const httplib::Request& request, httplib::Response& response, std::int64_t arrivalMs)
@@ -291,6 +308,7 @@ void SiteServer::AnswerControl(const std::string& target, httplib::Response& res
     SiteRequest request = ParseRequest(CONTROL_HOST, target, {}, nowMs);
     if (request.path == "/reset") {
         faults_.Clear();
+        answerDelayMs_ = startDelayMs_;
         house_.Reset();
         response.set_content("ok\n", "text/plain");
         return;
@@ -315,10 +333,22 @@ void SiteServer::AnswerControl(const std::string& target, httplib::Response& res
         AnswerAuctionControl(request, response, nowMs);
         return;
     }
+    if (request.path == "/delay") {
+        const std::string ms = request.Raw("ms");
+        if (ms.empty() || ms.size() > 6 || ms.find_first_not_of("0123456789") != std::string::npos) {
+            response.status = 400;
+            response.set_content("ms: whole milliseconds from 0 to 999999\n", "text/plain");
+            return;
+        }
+        answerDelayMs_ = std::atoi(ms.c_str());
+        response.set_content("ok\n", "text/plain");
+        return;
+    }
     if (request.path != "/fault") {
         response.status = 404;
         response.set_content("control paths: /fault?kind=..&match=..&count=.., /reset, /end?aID=..&seconds=.., "
-                             "/rival?aID=..&max=..[&at=..], /bidlog[?aID=..], /list[?title=..&category=..&hours=..]\n",
+                             "/rival?aID=..&max=..[&at=..], /bidlog[?aID=..], /list[?title=..&category=..&hours=..], "
+                             "/delay?ms=..\n",
                              "text/plain");
         return;
     }

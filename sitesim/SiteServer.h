@@ -29,6 +29,7 @@ struct SiteOptions {
     std::string user = "demo";
     std::string password = "demo";
     std::vector<FaultRule> faults;
+    int answerDelayMs = 0; // every site answer leaves this much later (control answers do not)
     // A new auction listed this often as the clock advances; 0: none.
     int listEverySeconds = 0;
 };
@@ -50,6 +51,9 @@ public:
 
     AuctionHouse& House() { return house_; }
     Faults& FaultSwitches() { return faults_; }
+    // A slow site: each answer of either site is held this long after its
+    // request was handled (the bid log keeps the arrival).
+    void SetAnswerDelayMs(int ms) { answerDelayMs_ = ms; }
 
 private:
     // Every answer, control ones included, carries the site's clock.
@@ -58,6 +62,7 @@ private:
     void AnswerControl(const std::string& target, httplib::Response& response, std::int64_t nowMs);
     void AnswerAuctionControl(const SiteRequest& request, httplib::Response& response, std::int64_t nowMs);
     void Send(const FaultRule* fault, Page page, httplib::Response& response);
+    void HoldAnswer(const httplib::Request& request);
 
     AuctionHouse house_;
     Sessions sessions_;
@@ -67,6 +72,8 @@ private:
     std::thread thread_;
     std::thread ticker_;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> answerDelayMs_{0};
+    int startDelayMs_ = 0; // what /reset comes back to
     int port_ = 0;
     std::int64_t listEveryMs_ = 0;
 };

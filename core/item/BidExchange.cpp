@@ -6,7 +6,6 @@
 #include "item/BidPlaceDialog.h"
 #include "item/FormValueEncoding.h"
 #include "net/FetchWait.h"
-#include "net/FetchWithRetry.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SignInPage.h"
@@ -74,74 +73,120 @@ std::string OfferedAmount(std::string_view figure) {
     return digits;
 }
 
-void ShowFetchFailure(const char* message) {
-    ShowMessageBox(message, MessageIcon::Exclamation, MessageButtons::AbortRetryIgnore);
+MessageAnswer ShowFetchFailure(const char* message) {
+    return ShowMessageBox(message, MessageIcon::Exclamation, MessageButtons::AbortRetryIgnore);
 }
 
-// One bid exchange: the form fields and texts read so far, for this exchange only.
-class BidExchange {
-public:
-    BidExchange(int amount, int quantity, std::string_view password, BidPlaceDialog& dialog)
-        : amount_(amount), quantity_(quantity), password_(password), dialog_(dialog) {}
+} // namespace
 
-    int Run(std::string_view itemUrl) {
-        if (!ReadItemForm(itemUrl))
-            return 0;
-        if (!ReadConfirmation())
-            return 0;
-        std::string unused;
-        bool confirmed = dialog_.ShowBidPlace(BidPlaceMode::Confirm, ConfirmMessage(), unused);
-        while (confirmed) {
-            std::string answer;
-            if (!Fetch(BidRequest(), answer, "htmlﾌｧｲﾙの取得に失敗しました(090002)")) {
-                // Stopped on its way, the bid may still have reached the site.
-                if (FetchWasCancelled())
-                    ShowMessageBox("入札の送信を中止しました。入札がｻｲﾄに届いたかどうかは入札履歴で確かめて下さい。",
-                                   MessageIcon::Exclamation, MessageButtons::Ok);
-                return 0;
-            }
-            WriteDumpFile(DUMP_GETDATA2, answer);
-            if (FindMarker(answer, REBID_HEADING, 0) >= 0) {
-                confirmed = AskRebid(answer);
-            } else if (FindMarker(answer, HIGHEST_BID_SENTENCE, 0) >= 0) {
-                dialog_.ShowBidPlace(BidPlaceMode::Confirm, HighestMessage(), unused);
-                return 1;
-            } else if (IsSignInPage(answer)) {
-                // The session ended on the way: the command offers to sign in.
-                NoteSignInRequired();
-                return 0;
-            } else {
-                WriteDumpFile(DUMP_ERR_09A001, answer);
-                ShowMessageBox("入札結果情報の解析に失敗しました(09A001)\n深刻なｴﾗｰなので、ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘにある "
-                               "ERR_09A001.TXT を開発者に送信して下さい.",
-                               MessageIcon::Exclamation, MessageButtons::Ok);
-                return 0;
-            }
+// One bid exchange: the form fields and texts read so far, for this exchange
+// only, and the step it has reached.
+class BidExchangeSteps {
+public:
+    using Stage = SteppedBidExchange::Stage;
+
+    BidExchangeSteps(std::string itemUrl, int amount, int quantity, std::string_view password,
+                     BidPlaceDialog& dialog)
+        : itemUrl_(std::move(itemUrl)), amount_(amount), quantity_(quantity), password_(password),
+          dialog_(dialog) {}
+
+    Stage CurrentStage() const { return stage_; }
+    int Result() const { return result_; }
+    const ItemPageState& ItemPage() const { return itemPage_; }
+    bool BidSent() const { return bidSent_; }
+
+    std::string NextRequest() const {
+        switch (stage_) {
+        case Stage::ItemPage: return itemUrl_;
+        case Stage::Confirmation: return ConfirmationRequest();
+        case Stage::Bid: return BidRequest();
+        case Stage::Ended: break;
         }
-        return 1;
+        return {};
+    }
+
+    void TakeAnswer(bool fetched, bool cancelled, std::string page) {
+        if (stage_ == Stage::Ended)
+            return;
+        if (!fetched) {
+            // The user's own stop is no failure to report, except that a
+            // bid stopped on its way may still have reached the site.
+            if (stage_ == Stage::Bid && cancelled) {
+                ShowMessageBox("入札の送信を中止しました。入札がｻｲﾄに届いたかどうかは入札履歴で確かめて下さい。",
+                               MessageIcon::Exclamation, MessageButtons::Ok);
+            } else if (!cancelled &&
+                       ShowFetchFailure(stage_ == Stage::ItemPage ? "htmlﾌｧｲﾙの取得に失敗しました(090001)"
+                                                                  : "htmlﾌｧｲﾙの取得に失敗しました(090002)") ==
+                           MessageAnswer::Retry) {
+                // The same step is asked for once more.
+                return;
+            }
+            if (stage_ == Stage::Bid)
+                bidSent_ = true;
+            End(0);
+            return;
+        }
+        ConvertEucToSjis(page);
+        switch (stage_) {
+        case Stage::ItemPage:
+            ReadItemForm(page);
+            stage_ = Stage::Confirmation;
+            break;
+        case Stage::Confirmation: {
+            // Without a member the site asks for a sign-in, not for a confirmation.
+            if (IsSignInPage(page)) {
+                WriteDumpFile(DUMP_BIDDATA1, page);
+                NoteSignInRequired();
+                End(0);
+                break;
+            }
+            ReadConfirmation(page);
+            std::string unused;
+            if (dialog_.ShowBidPlace(BidPlaceMode::Confirm, ConfirmMessage(), unused))
+                stage_ = Stage::Bid;
+            else
+                End(1);
+            break;
+        }
+        case Stage::Bid:
+            bidSent_ = true;
+            TakeBidAnswer(page);
+            break;
+        case Stage::Ended: break;
+        }
     }
 
 private:
-    // Fetches a complete URL and converts the page to Shift_JIS. A failure
-    // is reported here, except the user's own cancel.
-    static bool Fetch(std::string_view url, std::string& page, const char* failure) {
-        std::string server;
-        std::string object;
-        if (!ParseUrl(url, server, object)) {
-            ShowFetchFailure(failure);
-            return false;
-        }
-        if (!FetchPageWithRetry(server, object, page, failure))
-            return false;
-        ConvertEucToSjis(page);
-        return true;
+    void End(int result) {
+        stage_ = Stage::Ended;
+        result_ = result;
     }
 
-    bool ReadItemForm(std::string_view itemUrl) {
-        std::string page;
-        if (!Fetch(itemUrl, page, "htmlﾌｧｲﾙの取得に失敗しました(090001)"))
-            return false;
+    void TakeBidAnswer(const std::string& answer) {
+        WriteDumpFile(DUMP_GETDATA2, answer);
+        if (FindMarker(answer, REBID_HEADING, 0) >= 0) {
+            if (!AskRebid(answer))
+                End(1);
+        } else if (FindMarker(answer, HIGHEST_BID_SENTENCE, 0) >= 0) {
+            std::string unused;
+            dialog_.ShowBidPlace(BidPlaceMode::Confirm, HighestMessage(), unused);
+            End(1);
+        } else if (IsSignInPage(answer)) {
+            // The session ended on the way: the command offers to sign in.
+            NoteSignInRequired();
+            End(0);
+        } else {
+            WriteDumpFile(DUMP_ERR_09A001, answer);
+            ShowMessageBox("入札結果情報の解析に失敗しました(09A001)\n深刻なｴﾗｰなので、ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘにある "
+                           "ERR_09A001.TXT を開発者に送信して下さい.",
+                           MessageIcon::Exclamation, MessageButtons::Ok);
+            End(0);
+        }
+    }
+
+    void ReadItemForm(const std::string& page) {
         WriteDumpFile(DUMP_GETDATA, page);
+        itemPage_ = ReadItemPageState(page);
         const std::string form = FormText(page, "<form action=", "</form>");
         long at = CutField(form, "\"", "\"", action_, 0);
         at = CutField(form, "NAME=ItemID VALUE=", ">", itemId_, at);
@@ -151,7 +196,6 @@ private:
         at = CutField(form, "cc VALUE=", ">", cc_, at);
         at = CutField(form, "Quantity value=", ">", siteQuantity_, at);
         CutField(form, "bidType\" value=\"", "\"", bidType_, at);
-        return true;
     }
 
     std::string ConfirmationRequest() const {
@@ -172,16 +216,8 @@ private:
                "&Partial=" + EncodeFormValue(partial_) + "&comment=";
     }
 
-    bool ReadConfirmation() {
-        std::string page;
-        if (!Fetch(ConfirmationRequest(), page, "htmlﾌｧｲﾙの取得に失敗しました(090002)"))
-            return false;
+    void ReadConfirmation(const std::string& page) {
         WriteDumpFile(DUMP_BIDDATA1, page);
-        // Without a member the site asks for a sign-in, not for a confirmation.
-        if (IsSignInPage(page)) {
-            NoteSignInRequired();
-            return false;
-        }
         action_.clear();
         itemId_.clear();
         itemStyles_.clear();
@@ -212,7 +248,6 @@ private:
                  highestBid_, 0);
         title_.clear();
         StripMarkup(rawTitle, title_, false);
-        return true;
     }
 
     std::string ConfirmMessage() const {
@@ -267,10 +302,15 @@ private:
         }
     }
 
+    std::string itemUrl_;
     int amount_;
     int quantity_;
     std::string password_;
     BidPlaceDialog& dialog_;
+    Stage stage_ = Stage::ItemPage;
+    int result_ = 0;
+    bool bidSent_ = false;
+    ItemPageState itemPage_;
 
     std::string action_;
     std::string itemId_;
@@ -287,6 +327,21 @@ private:
     std::string highestBid_;
 };
 
+SteppedBidExchange::SteppedBidExchange(std::string itemUrl, int amount, int quantity, std::string_view password,
+                                       BidPlaceDialog& dialog)
+    : steps_(std::make_unique<BidExchangeSteps>(std::move(itemUrl), amount, quantity, password, dialog)) {}
+SteppedBidExchange::~SteppedBidExchange() = default;
+SteppedBidExchange::Stage SteppedBidExchange::CurrentStage() const { return steps_->CurrentStage(); }
+std::string SteppedBidExchange::NextRequest() const { return steps_->NextRequest(); }
+void SteppedBidExchange::TakeAnswer(bool fetched, bool cancelled, std::string page) {
+    steps_->TakeAnswer(fetched, cancelled, std::move(page));
+}
+int SteppedBidExchange::Result() const { return steps_->Result(); }
+const ItemPageState& SteppedBidExchange::ItemPage() const { return steps_->ItemPage(); }
+bool SteppedBidExchange::BidSent() const { return steps_->BidSent(); }
+
+namespace {
+
 bool NumbersAccepted(int amount, int quantity) {
     std::string refusal;
     if (CheckBidNumbers(amount, quantity, refusal))
@@ -295,14 +350,31 @@ bool NumbersAccepted(int amount, int quantity) {
     return false;
 }
 
+// Every step in turn, each one fetch, until the exchange ends.
+int RunExchange(std::string_view itemUrl, int amount, int quantity, std::string_view password,
+                BidPlaceDialog& dialog) {
+    SteppedBidExchange exchange(std::string(itemUrl), amount, quantity, password, dialog);
+    while (exchange.CurrentStage() != SteppedBidExchange::Stage::Ended) {
+        std::string server;
+        std::string object;
+        std::string page;
+        if (!ParseUrl(exchange.NextRequest(), server, object)) {
+            exchange.TakeAnswer(false, false, {});
+            continue;
+        }
+        const bool fetched = FetchPage(server, object, page);
+        exchange.TakeAnswer(fetched, !fetched && FetchWasCancelled(), std::move(page));
+    }
+    return exchange.Result();
+}
+
 } // namespace
 
 int PlaceScheduledBid(std::string_view itemUrl, int amount, int quantity, std::string_view password,
                       BidPlaceDialog& dialog) {
     if (!NumbersAccepted(amount, quantity))
         return 0;
-    BidExchange exchange(amount, quantity, password, dialog);
-    return exchange.Run(itemUrl);
+    return RunExchange(itemUrl, amount, quantity, password, dialog);
 }
 
 int PlaceBid(std::string_view itemUrl, int amount, int quantity, std::string_view password,
@@ -312,8 +384,7 @@ int PlaceBid(std::string_view itemUrl, int amount, int quantity, std::string_vie
     NetworkOperation operation;
     if (!operation.Started())
         return 0;
-    BidExchange exchange(amount, quantity, password, dialog);
-    return exchange.Run(itemUrl);
+    return RunExchange(itemUrl, amount, quantity, password, dialog);
 }
 
 } // namespace kelo

@@ -2,9 +2,8 @@
 
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
-#include "item/BidEntryCheck.h"
-#include "item/BidExchange.h"
-#include "item/BidPlaceDialog.h"
+#include "item/BidGroups.h"
+#include "item/BidVolley.h"
 #include "net/AtomicFile.h"
 #include "net/FetchWait.h"
 #include "net/JString.h"
@@ -12,10 +11,11 @@
 #include "net/SiteClock.h"
 #include "net/SiteRequests.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <optional>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::string_view FILE_HEADING =
     "# Kelo scheduled bids: state, maximum, quantity, lead seconds, end (ms, site clock), URL, title, "
-    "outcome; tab-separated";
+    "outcome[, group]; tab-separated";
 
 // The file is small; one far larger was not written by us.
 constexpr long MAX_FILE_BYTES = 4L << 20;
@@ -38,6 +38,8 @@ constexpr StateName STATE_NAMES[] = {
     {ScheduledBidState::Pending, "pending"}, {ScheduledBidState::InFlight, "in-flight"},
     {ScheduledBidState::Leads, "leads"},     {ScheduledBidState::Outbid, "outbid"},
     {ScheduledBidState::Failed, "failed"},   {ScheduledBidState::Missed, "missed"},
+    {ScheduledBidState::Won, "won"},         {ScheduledBidState::Lost, "lost"},
+    {ScheduledBidState::Skipped, "skipped"},
 };
 
 // Another Kelo may change the file between our read and our write: the lock
@@ -94,8 +96,10 @@ bool ParseWhole(std::string_view text, long long& value) {
 }
 
 bool ParseLine(std::string_view line, ScheduledBid& bid) {
+    // Bids of a group carry it as a ninth field; files written before
+    // groups existed have eight.
     const std::vector<std::string_view> fields = Fields(line);
-    if (fields.size() != 8)
+    if (fields.size() != 8 && fields.size() != 9)
         return false;
     bool named = false;
     for (const StateName& entry : STATE_NAMES)
@@ -115,6 +119,7 @@ bool ParseLine(std::string_view line, ScheduledBid& bid) {
     bid.url = fields[5];
     bid.title = fields[6];
     bid.outcome = fields[7];
+    bid.group = fields.size() == 9 ? fields[8] : std::string_view();
     return true;
 }
 
@@ -122,7 +127,7 @@ std::string FormatLine(const ScheduledBid& bid) {
     return std::string(ScheduledBidStateName(bid.state)) + '\t' + std::to_string(bid.maxAmount) + '\t' +
            std::to_string(bid.quantity) + '\t' + std::to_string(bid.leadSeconds) + '\t' +
            std::to_string(bid.endMs) + '\t' + OneField(bid.url) + '\t' + OneField(bid.title) + '\t' +
-           OneField(bid.outcome) + '\n';
+           OneField(bid.outcome) + (bid.group.empty() ? std::string() : '\t' + OneField(bid.group)) + '\n';
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) {
@@ -140,60 +145,20 @@ bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) 
     return ok;
 }
 
-// Answers the exchange as the user would for a scheduled bid: confirms, and
-// bids again with the amount the site needs while it is within the maximum.
-class AutomaticBidDialog : public BidPlaceDialog {
-public:
-    explicit AutomaticBidDialog(int maxAmount) : maxAmount_(maxAmount) {}
+// A preparation that failed is tried again after this long.
+constexpr long long PREPARE_RETRY_MS = 2'000;
+// The ended page of a bid that led is read this long after the end, and
+// again a few times while the site has not closed its books.
+constexpr long long OUTCOME_AFTER_END_MS = 1'500;
+constexpr int OUTCOME_READINGS = 3;
 
-    bool ShowBidPlace(BidPlaceMode mode, std::string_view message, std::string& amount) override {
-        constexpr std::string_view HIGHEST = "あなたの入札額が現在の最高値です。";
-        if (mode == BidPlaceMode::Confirm) {
-            if (message.substr(0, HIGHEST.size()) == HIGHEST)
-                leads_ = true;
-            return true;
-        }
-        int needed = 0;
-        if (ParseBidNumber(amount, needed) && needed <= maxAmount_)
-            return true;
-        overMaximum_ = true;
-        needed_ = amount;
-        return false;
-    }
+// Firing and preparing pump while they wait; a timer that calls them again
+// meanwhile must not start a second round under the first.
+bool gFiring = false;
+bool gPreparing = false;
 
-    bool Leads() const { return leads_; }
-    bool OverMaximum() const { return overMaximum_; }
-    const std::string& Needed() const { return needed_; }
-
-private:
-    int maxAmount_;
-    bool leads_ = false;
-    bool overMaximum_ = false;
-    std::string needed_;
-};
-
-// Keeps the exchange's failure messages for the outcome and still shows them.
-class RecordingMessages : public MessageBoxPort {
-public:
-    RecordingMessages() : shown_(CurrentMessageBoxPort()) { SetMessageBoxPort(*this); }
-    ~RecordingMessages() override { SetMessageBoxPort(shown_); }
-    RecordingMessages(const RecordingMessages&) = delete;
-    RecordingMessages& operator=(const RecordingMessages&) = delete;
-
-    MessageAnswer ShowMessage(std::string_view text, MessageIcon icon, MessageButtons buttons) override {
-        if (!text_.empty())
-            text_ += ' ';
-        text_ += text;
-        // Nobody is there to choose: a retry must not start a second exchange.
-        shown_.ShowMessage(text, icon, buttons == MessageButtons::AbortRetryIgnore ? MessageButtons::Ok : buttons);
-        return buttons == MessageButtons::AbortRetryIgnore ? MessageAnswer::Abort : MessageAnswer::Ok;
-    }
-    const std::string& Text() const { return text_; }
-
-private:
-    MessageBoxPort& shown_;
-    std::string text_;
-};
+// Bids due this soon after one whose moment came join its volley.
+constexpr long long VOLLEY_AHEAD_MS = 2'000;
 
 // How far off the next bid must be for FireDue to wait on the disk.
 constexpr long long SYNC_CLEARANCE_MS = 1000;
@@ -222,7 +187,14 @@ const char* ScheduledBidStateName(ScheduledBidState state) {
 
 std::string ScheduledBidsPath() { return UserDataFolder() + "/scheduled-bids.txt"; }
 
+bool BidNeverLeft(const ScheduledBid& bid) {
+    return bid.outcome.compare(0, NOT_SENT_PREFIX.size(), NOT_SENT_PREFIX) == 0;
+}
+
 ScheduledBids::ScheduledBids(std::string path) : path_(std::move(path)) {}
+ScheduledBids::~ScheduledBids() = default;
+ScheduledBids::ScheduledBids(ScheduledBids&&) noexcept = default;
+ScheduledBids& ScheduledBids::operator=(ScheduledBids&&) noexcept = default;
 
 bool ScheduledBids::Reload() {
     std::string content;
@@ -382,30 +354,294 @@ long long ScheduledBids::NextFireAtMs() const {
     return next;
 }
 
+bool ScheduledBids::IsPrepared(std::string_view url) const { return prepared_.count(std::string(url)) != 0; }
+
+std::vector<PrepareNotice> ScheduledBids::Prepare(std::string_view password, std::string_view onlyUrl) {
+    std::vector<PrepareNotice> notices;
+    // Never under bids being sent (its requests would hold theirs up), nor
+    // under itself.
+    if (gFiring || gPreparing)
+        return notices;
+    struct Preparing {
+        Preparing() { gPreparing = true; }
+        ~Preparing() { gPreparing = false; }
+    } preparing;
+    {
+        FileLock lock(path_);
+        if (!Reload())
+            return notices;
+    }
+    const long long now = SiteNowMs();
+    // A preparation made for another end, maximum or password is no longer this bid's.
+    for (auto entry = prepared_.begin(); entry != prepared_.end();) {
+        const ScheduledBid* held = FindMutable(entry->first);
+        const ArmedBid& armed = *entry->second;
+        const bool current = held && held->state == ScheduledBidState::Pending && held->endMs == armed.bid.endMs &&
+                             held->maxAmount == armed.bid.maxAmount && held->quantity == armed.bid.quantity &&
+                             armed.password == password;
+        entry = current ? std::next(entry) : prepared_.erase(entry);
+    }
+    if (password.empty())
+        return notices;
+    RecheckPreparedEnds(notices);
+    std::vector<std::unique_ptr<ArmedBid>> arming;
+    for (const ScheduledBid& bid : bids_) {
+        const long long ahead = bid.FireAtMs() - now;
+        const auto tried = prepareTriedAt_.find(bid.url);
+        if (bid.state != ScheduledBidState::Pending || (!onlyUrl.empty() && bid.url != onlyUrl) ||
+            ahead > PREPARE_AHEAD_MS || ahead <= PREPARE_CUTOFF_MS || prepared_.count(bid.url) != 0 ||
+            (tried != prepareTriedAt_.end() && now - tried->second < PREPARE_RETRY_MS))
+            continue;
+        prepareTriedAt_[bid.url] = now;
+        arming.push_back(std::make_unique<ArmedBid>(bid, password));
+    }
+    if (arming.empty())
+        return notices;
+
+    std::vector<ArmedBid*> all;
+    for (const auto& armed : arming)
+        all.push_back(armed.get());
+    {
+        // As a bid at its moment: beside whatever the user does.
+        std::optional<NetworkOperation> operation;
+        if (!NetworkOperation::Busy())
+            operation.emplace();
+        NestedFetchScope nested;
+        RunTogether(all, SteppedBidExchange::Stage::Confirmation, false);
+        std::vector<ArmedBid*> confirming;
+        for (ArmedBid* armed : all) {
+            if (armed->Ended())
+                continue;
+            const ItemPageState& page = armed->exchange.ItemPage();
+            if (page.member.empty()) {
+                notices.push_back({PrepareNotice::Kind::NoMember, armed->bid, "the item page shows no signed-in member"});
+                continue;
+            }
+            const long long end = armed->siteEndMs >= 0 ? armed->siteEndMs : page.endMs;
+            if (end >= 0 && end != armed->bid.endMs && Move(armed->bid.url, end)) {
+                armed->bid.endMs = end;
+                notices.push_back({PrepareNotice::Kind::EndMoved, armed->bid, "the site moved the end"});
+                // Prepared again once the new moment is near.
+                if (armed->bid.FireAtMs() - SiteNowMs() > PREPARE_AHEAD_MS) {
+                    prepareTriedAt_.erase(armed->bid.url);
+                    continue;
+                }
+            }
+            confirming.push_back(armed);
+        }
+        RunTogether(confirming, SteppedBidExchange::Stage::Bid, false);
+        for (ArmedBid* armed : confirming)
+            if (armed->Ended())
+                notices.push_back({PrepareNotice::Kind::Failed, armed->bid, armed->messages});
+    }
+    for (auto& armed : arming) {
+        if (armed->Ended()) {
+            if (armed->messages.empty())
+                continue;
+            bool told = false;
+            for (const PrepareNotice& notice : notices)
+                told = told || notice.bid.url == armed->bid.url;
+            if (!told)
+                notices.push_back({PrepareNotice::Kind::Failed, armed->bid, armed->messages});
+            continue;
+        }
+        if (armed->exchange.CurrentStage() != SteppedBidExchange::Stage::Bid)
+            continue;
+        notices.push_back({PrepareNotice::Kind::Prepared, armed->bid, {}});
+        const std::string url = armed->bid.url;
+        prepareTriedAt_.erase(url);
+        // The site may still move the end before the moment: its item page
+        // is read once more halfway there.
+        const long long left = armed->bid.FireAtMs() - SiteNowMs();
+        if (left > 2 * PREPARE_CUTOFF_MS)
+            recheckAt_[url] = SiteNowMs() + left / 2;
+        prepared_[url] = std::move(armed);
+    }
+    return notices;
+}
+
+void ScheduledBids::RecheckPreparedEnds(std::vector<PrepareNotice>& notices) {
+    const long long now = SiteNowMs();
+    for (auto entry = recheckAt_.begin(); entry != recheckAt_.end();) {
+        const auto prepared = prepared_.find(entry->first);
+        if (prepared == prepared_.end()) {
+            entry = recheckAt_.erase(entry);
+            continue;
+        }
+        if (now < entry->second) {
+            ++entry;
+            continue;
+        }
+        const std::string url = entry->first;
+        entry = recheckAt_.erase(entry);
+        ItemPageState state;
+        bool read = false;
+        {
+            std::optional<NetworkOperation> operation;
+            if (!NetworkOperation::Busy())
+                operation.emplace();
+            NestedFetchScope nested;
+            read = FetchItemPageState(url, state);
+        }
+        ScheduledBid& armed = prepared->second->bid;
+        if (!read || state.Ended() || state.endMs < 0 || state.endMs == armed.endMs || !Move(url, state.endMs))
+            continue;
+        armed.endMs = state.endMs;
+        notices.push_back({PrepareNotice::Kind::EndMoved, armed, "the site moved the end"});
+        // Prepared again for the new moment, or left whole for it.
+        prepared_.erase(url);
+        prepareTriedAt_.erase(url);
+    }
+}
+
+std::vector<std::string> ScheduledBids::MarkDue(std::string_view password, std::string_view onlyUrl,
+                                                std::vector<ScheduledBid>& finished) {
+    std::vector<std::string> sending;
+    FileLock lock(path_);
+    if (!Reload())
+        return sending;
+    const long long now = SiteNowMs();
+    // Once one bid's moment has come, those due within the next moments go
+    // in the same volley, each leaving at its own moment: one volley waits
+    // for its answers, and a bid due meanwhile must not wait for them.
+    bool momentCame = false;
+    for (const ScheduledBid& bid : bids_)
+        momentCame = momentCame || (bid.state == ScheduledBidState::Pending && now >= bid.FireAtMs() &&
+                                    (onlyUrl.empty() || bid.url == onlyUrl));
+    if (!momentCame)
+        return sending;
+    std::vector<const ScheduledBid*> due;
+    for (const ScheduledBid& bid : bids_)
+        if (bid.state == ScheduledBidState::Pending && now >= bid.FireAtMs() - VOLLEY_AHEAD_MS &&
+            (onlyUrl.empty() || bid.url == onlyUrl))
+            due.push_back(&bid);
+    // A group's bids in the order of their ends.
+    std::sort(due.begin(), due.end(), [](const ScheduledBid* a, const ScheduledBid* b) {
+        return a->endMs != b->endMs ? a->endMs < b->endMs : a->url < b->url;
+    });
+    std::vector<std::string> urls;
+    for (const ScheduledBid* bid : due)
+        urls.push_back(bid->url);
+    bool changed = false;
+    for (const std::string& url : urls) {
+        ScheduledBid* held = FindMutable(url);
+        const GroupVerdict verdict = JudgeGroupTurn(bids_, *held, sending);
+        if (verdict.turn == GroupTurn::Wait)
+            continue; // again once the earlier one's answer is in
+        if (now > held->FireAtMs() + SCHEDULED_BID_GRACE_MS || now >= held->endMs) {
+            held->state = ScheduledBidState::Missed;
+            held->outcome = "its moment passed before the bid could be sent";
+        } else if (verdict.turn != GroupTurn::Go) {
+            held->state = ScheduledBidState::Skipped;
+            held->outcome = verdict.reason;
+        } else if (password.empty()) {
+            // The site would only refuse it, and the moment would be spent.
+            held->state = ScheduledBidState::Failed;
+            held->outcome = std::string(NOT_SENT_PREFIX) + "no password was given";
+        } else {
+            held->state = ScheduledBidState::InFlight;
+            held->outcome = std::string(SENDER_MARK) + std::to_string(getpid());
+            sending.push_back(url);
+            changed = true;
+            continue;
+        }
+        finished.push_back(*held);
+        changed = true;
+    }
+    if (!changed)
+        return sending;
+    // The marks must be in place before the first request, but waiting for
+    // the disk here made bids leave up to a second late on a busy machine.
+    // A kill keeps the renamed file; a power cut during the exchange may
+    // take the mark back, and the bid, its moment then long past, is
+    // reported as missed rather than sent again.
+    if (!Write(Durability::Process)) {
+        // Unmarked, a kill during the exchange could send them twice.
+        Reload();
+        for (const std::string& url : sending) {
+            ScheduledBid failed = *FindMutable(url);
+            failed.state = ScheduledBidState::Failed;
+            failed.outcome = std::string(NOT_SENT_PREFIX) + "the scheduled bids file cannot be written";
+            finished.push_back(failed);
+        }
+        sending.clear();
+    }
+    return sending;
+}
+
+std::vector<ScheduledBid> ScheduledBids::Volley(const std::vector<std::string>& urls, std::string_view password) {
+    std::vector<std::unique_ptr<ArmedBid>> volley;
+    long long lastEndMs = 0;
+    for (const std::string& url : urls) {
+        const ScheduledBid& bid = *FindMutable(url);
+        auto prepared = prepared_.find(url);
+        if (prepared != prepared_.end() && prepared->second->password == password &&
+            prepared->second->bid.endMs == bid.endMs) {
+            volley.push_back(std::move(prepared->second));
+        } else {
+            // Not prepared in time: the whole exchange, now.
+            volley.push_back(std::make_unique<ArmedBid>(bid, password));
+        }
+        if (prepared != prepared_.end())
+            prepared_.erase(prepared);
+        prepareTriedAt_.erase(url);
+        recheckAt_.erase(url);
+        volley.back()->bid = bid;
+        volley.back()->startAtMs = bid.FireAtMs();
+        lastEndMs = std::max(lastEndMs, bid.endMs);
+    }
+    std::vector<ArmedBid*> all;
+    for (const auto& armed : volley)
+        all.push_back(armed.get());
+    {
+        // The bids go on time whatever the user is doing: they hold the
+        // network when that is free, so that the user's commands wait for
+        // them, and run inside a listing's fetch when one is on its way.
+        std::optional<NetworkOperation> operation;
+        if (!NetworkOperation::Busy())
+            operation.emplace();
+        NestedFetchScope nested;
+        // Nothing may reach the site once the auctions have ended, however
+        // slow the site is at the moment.
+        FetchCancelScope untilEnd([lastEndMs] { return SiteNowMs() >= lastEndMs; });
+        RunTogether(all, SteppedBidExchange::Stage::Ended, true);
+    }
+    std::vector<ScheduledBid> fired;
+    for (const ArmedBid* armed : all)
+        fired.push_back(armed->Finished());
+    return fired;
+}
+
+void ScheduledBids::Record(const ScheduledBid& bid) {
+    if (ScheduledBid* held = FindMutable(bid.url))
+        *held = bid;
+    else
+        bids_.push_back(bid);
+}
+
 std::vector<ScheduledBid> ScheduledBids::FireDue(std::string_view password, std::string_view onlyUrl) {
     std::vector<ScheduledBid> fired;
     // The exchange pumps while it waits; a timer firing again meanwhile finds
     // the bids in flight, but must not start a second round under this one.
-    static bool firing = false;
-    if (firing)
+    if (gFiring)
         return fired;
-    firing = true;
-    std::vector<std::string> due;
-    {
+    gFiring = true;
+    // A group's later bid due in the same round waits for the earlier one's
+    // answer, then goes (or is skipped) in a round of its own.
+    for (;;) {
+        const std::vector<std::string> sending = MarkDue(password, onlyUrl, fired);
+        if (sending.empty())
+            break;
+        const std::vector<ScheduledBid> results = Volley(sending, password);
         FileLock lock(path_);
-        if (!Reload()) {
-            firing = false;
-            return fired;
+        Reload();
+        for (const ScheduledBid& result : results) {
+            Record(result);
+            fired.push_back(result);
         }
-        const long long now = SiteNowMs();
-        for (const ScheduledBid& bid : bids_)
-            if (bid.state == ScheduledBidState::Pending && now >= bid.FireAtMs() &&
-                (onlyUrl.empty() || bid.url == onlyUrl))
-                due.push_back(bid.url);
+        Write(Durability::Process);
     }
-    for (const std::string& url : due)
-        fired.push_back(Fire(url, password));
-    firing = false;
+    gFiring = false;
     // The outcomes were written without waiting on the disk, so that a bid
     // due a moment later leaves on time; they go to the disk once no other
     // bid is that close.
@@ -418,91 +654,122 @@ std::vector<ScheduledBid> ScheduledBids::FireDue(std::string_view password, std:
     return fired;
 }
 
-ScheduledBid ScheduledBids::Fire(const std::string& url, std::string_view password) {
-    ScheduledBid bid;
+void ScheduledBids::SkipRestOfGroup(const ScheduledBid& won, std::vector<ScheduledBid>& changed) {
+    if (won.group.empty())
+        return;
+    for (ScheduledBid& bid : bids_)
+        if (bid.group == won.group && bid.url != won.url && bid.state == ScheduledBidState::Pending) {
+            bid.state = ScheduledBidState::Skipped;
+            bid.outcome = "not sent: the group " + won.group + " was won with " +
+                          (won.title.empty() ? won.url : won.title);
+            prepared_.erase(bid.url);
+            changed.push_back(bid);
+        }
+}
+
+namespace {
+
+// The ended page says nothing for the member when the session was lost; the
+// won list then tells a win. False when the list could not be read.
+bool ReadWonList(std::string_view url, bool& listed) {
+    std::string page;
+    const std::string id = ItemIdFromUrl(std::string(url));
+    if (id.empty() || !FetchPage(PRIMARY_USER_HOST, MyStatusObject(3), page))
+        return false;
+    ConvertEucToSjis(page);
+    // A page without the list's table is the sign-in page.
+    if (FindMarker(page, "操作</font></nobr></b></td></tr>", 0) < 0)
+        return false;
+    listed = page.find("/jp/auction/" + id + "\"") != std::string::npos;
+    return true;
+}
+
+} // namespace
+
+std::vector<ScheduledBid> ScheduledBids::SettleOutcomes() {
+    std::vector<ScheduledBid> changed;
+    if (gFiring || gPreparing)
+        return changed;
     {
         FileLock lock(path_);
-        ScheduledBid* held = Reload() ? FindMutable(url) : nullptr;
-        // Another process may have fired or cancelled it meanwhile.
-        if (!held || held->state != ScheduledBidState::Pending)
-            return held ? *held : bid;
-        const long long now = SiteNowMs();
-        if (now > held->FireAtMs() + SCHEDULED_BID_GRACE_MS || now >= held->endMs) {
-            held->state = ScheduledBidState::Missed;
-            held->outcome = "its moment passed before the bid could be sent";
-            Write();
-            return *held;
-        }
-        if (password.empty()) {
-            // The site would only refuse it, and the moment would be spent.
-            held->state = ScheduledBidState::Failed;
-            held->outcome = "not sent: no password was given";
-            Write();
-            return *held;
-        }
-        held->state = ScheduledBidState::InFlight;
-        held->outcome = std::string(SENDER_MARK) + std::to_string(getpid());
-        // The mark must be in place before the first request, but waiting for
-        // the disk here made bids leave up to a second late on a busy
-        // machine. A kill keeps the renamed file; a power cut during the
-        // exchange may take the mark back, and the bid, its moment then long
-        // past, is reported as missed rather than sent again. The outcome's
-        // write below goes to the disk.
-        if (!Write(Durability::Process)) {
-            // Unmarked, a kill during the exchange could send it twice.
-            held->state = ScheduledBidState::Failed;
-            held->outcome = "not sent: the scheduled bids file cannot be written";
-            return *held;
-        }
-        bid = *held;
+        if (!Reload())
+            return changed;
     }
+    const long long now = SiteNowMs();
+    std::vector<ScheduledBid> reading;
+    for (const ScheduledBid& bid : bids_) {
+        if (bid.state != ScheduledBidState::Leads || now < bid.endMs + OUTCOME_AFTER_END_MS ||
+            outcomeReadings_[bid.url] >= OUTCOME_READINGS)
+            continue;
+        const auto at = outcomeReadAt_.find(bid.url);
+        if (at == outcomeReadAt_.end() || now >= at->second)
+            reading.push_back(bid);
+    }
+    if (reading.empty() || NetworkOperation::Busy())
+        return changed;
+    for (ScheduledBid bid : reading) {
+        ItemPageState state;
+        bool known = false;
+        bool won = false;
+        {
+            NetworkOperation operation;
+            if (!operation.Started())
+                return changed;
+            if (FetchItemPageState(bid.url, state) && (state.outcome == AuctionOutcome::Won ||
+                                                      state.outcome == AuctionOutcome::Lost)) {
+                known = true;
+                won = state.outcome == AuctionOutcome::Won;
+            } else if (state.Ended()) {
+                bool listed = false;
+                // Only a listed win is sure: the list may lag behind the end.
+                if (ReadWonList(bid.url, listed) && listed)
+                    known = won = true;
+            }
+        }
+        outcomeReadAt_[bid.url] = SiteNowMs() + OUTCOME_AFTER_END_MS;
+        if (!known) {
+            if (++outcomeReadings_[bid.url] >= OUTCOME_READINGS) {
+                bid.outcome = "led at its moment; the outcome could not be read, see the item page";
+                FileLock lock(path_);
+                if (Reload() && FindMutable(bid.url) && FindMutable(bid.url)->state == ScheduledBidState::Leads) {
+                    Record(bid);
+                    Write();
+                }
+                changed.push_back(bid);
+            }
+            continue;
+        }
+        FileLock lock(path_);
+        if (!Reload())
+            continue;
+        ScheduledBid* held = FindMutable(bid.url);
+        if (!held || held->state != ScheduledBidState::Leads)
+            continue;
+        held->state = won ? ScheduledBidState::Won : ScheduledBidState::Lost;
+        held->outcome = won ? "won at " + state.price : "lost: the auction ended with another leader";
+        const ScheduledBid settled = *held;
+        changed.push_back(settled);
+        if (won)
+            SkipRestOfGroup(settled, changed);
+        Write();
+    }
+    return changed;
+}
 
-    AutomaticBidDialog dialog(bid.maxAmount);
-    int placed = 0;
-    std::string messages;
-    {
-        RecordingMessages recording;
-        // The bid goes on time whatever the user is doing: it holds the
-        // network when that is free, so that the user's commands wait for
-        // it, and runs inside a listing's fetch when one is on its way.
-        std::optional<NetworkOperation> operation;
-        if (!NetworkOperation::Busy())
-            operation.emplace();
-        NestedFetchScope nested;
-        // Nothing may reach the site once the auction has ended, however
-        // slow the site is at the moment.
-        const long long endMs = bid.endMs;
-        FetchCancelScope untilEnd([endMs] { return SiteNowMs() >= endMs; });
-        placed = PlaceScheduledBid(bid.url, bid.maxAmount, bid.quantity, password, dialog);
-        messages = recording.Text();
+bool ScheduledBids::AwaitsOutcome() const {
+    for (const ScheduledBid& bid : bids_) {
+        const auto readings = outcomeReadings_.find(bid.url);
+        if (bid.state == ScheduledBidState::Leads && (readings == outcomeReadings_.end() || readings->second < OUTCOME_READINGS))
+            return true;
     }
-    if (placed == 1 && dialog.Leads()) {
-        bid.state = ScheduledBidState::Leads;
-        bid.outcome = "the highest bidder at " + std::to_string(bid.maxAmount) + " at most";
-    } else if (placed == 1 && dialog.OverMaximum()) {
-        bid.state = ScheduledBidState::Outbid;
-        bid.outcome = "outbid: the site needs " + dialog.Needed() + ", above the maximum " +
-                      std::to_string(bid.maxAmount);
-    } else {
-        bid.state = ScheduledBidState::Failed;
-        if (FetchWasCancelled() && SiteNowMs() >= bid.endMs)
-            bid.outcome = "the site did not answer before the auction ended";
-        else if (!messages.empty())
-            bid.outcome = messages;
-        else if (FetchWasCancelled())
-            bid.outcome = "stopped by the user";
-        else
-            bid.outcome = "the exchange ended without the site's answer";
-    }
+    return false;
+}
 
-    FileLock lock(path_);
-    Reload();
-    if (ScheduledBid* held = FindMutable(url))
-        *held = bid;
-    else
-        bids_.push_back(bid);
-    Write(Durability::Process);
-    return bid;
+bool ScheduledBids::Idle() const {
+    for (const ScheduledBid& bid : bids_)
+        if (bid.state == ScheduledBidState::Pending || (bid.state == ScheduledBidState::InFlight && SenderIsRunning(bid)))
+            return false;
+    return !AwaitsOutcome();
 }
 
 } // namespace kelo

@@ -11,7 +11,13 @@
 // interrupted, never sent again. A bid whose
 // moment passed while no Kelo ran is reported as missed, never sent late.
 //
-// A front end calls FireDue from a timer (every 100 ms or so), whatever runs:
+// About half a minute before its moment a bid is prepared: its item page and
+// confirmation are read then (again when the site moves the end), so that
+// at the moment only the bid request leaves. A bid that could not be
+// prepared runs its whole exchange at the moment. Bids due together leave
+// together, each on a connection of its own.
+//
+// A front end calls Prepare and FireDue from a timer (every 100 ms or so), whatever runs:
 // the exchange holds the network operation when it is free, and runs nested
 // inside a listing's fetch when the waiter's pump fires the timer there (the
 // listing's transfer pauses meanwhile). The user's own commands keep being
@@ -20,6 +26,8 @@
 #include "item/ItemPageState.h"
 #include "net/AtomicFile.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +41,9 @@ enum class ScheduledBidState {
     Outbid,   // the amount needed to lead passed the maximum
     Failed,   // the exchange failed; outcome says why
     Missed,   // its moment passed without the bid being sent
+    Won,      // it led and the ended auction was the member's
+    Lost,     // it led at its moment and the auction ended with another leader
+    Skipped,  // not sent: another bid of its group won or may have won
 };
 
 struct ScheduledBid {
@@ -44,6 +55,7 @@ struct ScheduledBid {
     long long endMs = 0; // the auction's end on the site's clock
     ScheduledBidState state = ScheduledBidState::Pending;
     std::string outcome; // Shift_JIS: what happened, once it happened
+    std::string group;   // Shift_JIS: "win one of these"; empty for a bid of its own
 
     long long FireAtMs() const { return endMs - static_cast<long long>(leadSeconds) * 1000; }
 };
@@ -53,12 +65,40 @@ inline constexpr long long SCHEDULED_BID_GRACE_MS = 1000;
 
 const char* ScheduledBidStateName(ScheduledBidState state);
 
+// A failed bid whose request never left starts its outcome with this: it
+// cannot have bought the item.
+inline constexpr std::string_view NOT_SENT_PREFIX = "not sent: ";
+bool BidNeverLeft(const ScheduledBid& bid);
+
+// How long before its moment a bid is prepared, and the last moment a
+// preparation is tried before the whole exchange is left for the moment.
+inline constexpr long long PREPARE_AHEAD_MS = 30'000;
+inline constexpr long long PREPARE_CUTOFF_MS = 3'000;
+
+// What preparing a bid found, for the user.
+struct PrepareNotice {
+    enum class Kind {
+        Prepared,
+        NoMember, // the item page greets no member: sign in again
+        Failed,   // tried again shortly; outcome holds the reason
+        EndMoved, // the site moved the end; the bid follows
+    };
+    Kind kind = Kind::Prepared;
+    ScheduledBid bid;
+    std::string text;
+};
+
+class ArmedBid;
+
 // UserDataFolder()/scheduled-bids.txt
 std::string ScheduledBidsPath();
 
 class ScheduledBids {
 public:
     explicit ScheduledBids(std::string path = ScheduledBidsPath());
+    ~ScheduledBids();
+    ScheduledBids(ScheduledBids&&) noexcept;
+    ScheduledBids& operator=(ScheduledBids&&) noexcept;
 
     // Reads the file; at siteNowMs, a pending bid past its moment and grace
     // becomes missed and one in flight failed (interrupted), and the file is
@@ -81,18 +121,53 @@ public:
     // Fires every pending bid whose moment has come, each at most once,
     // with the member's password; the bids that fired or were missed. With
     // onlyUrl, only that item's bid (a process that waits for one bid).
+    // Bids due together leave together; a group's bids go one at a time
+    // and never after another of the group won or may have won (those are
+    // skipped, with the reason).
     std::vector<ScheduledBid> FireDue(std::string_view password, std::string_view onlyUrl = {});
     // The earliest moment of a pending bid, -1 when none is pending.
     long long NextFireAtMs() const;
+
+    // Reads item page and confirmation of every pending bid whose moment is
+    // within PREPARE_AHEAD_MS (not within PREPARE_CUTOFF_MS); a failed one
+    // is tried again a few seconds later. With onlyUrl, only that bid.
+    std::vector<PrepareNotice> Prepare(std::string_view password, std::string_view onlyUrl = {});
+    bool IsPrepared(std::string_view url) const;
+
+    // Reads the ended page (and, when it does not say, the member's won
+    // list) of each bid that led once its auction has ended; a bid whose
+    // outcome is known becomes won or lost, and a win skips the rest of its
+    // group. The bids it changed.
+    std::vector<ScheduledBid> SettleOutcomes();
+    // True while a bid that led waits for its outcome to be read.
+    bool AwaitsOutcome() const;
+    // Nothing waits, is on its way or waits for its outcome.
+    bool Idle() const;
 
 private:
     bool Reload();
     bool Write(Durability durability = Durability::Disk) const;
     ScheduledBid* FindMutable(std::string_view url);
-    ScheduledBid Fire(const std::string& url, std::string_view password);
+    // Marks the due bids in flight (or missed, failed, skipped) in one write;
+    // the bids to send, and those finished without a request.
+    std::vector<std::string> MarkDue(std::string_view password, std::string_view onlyUrl,
+                                     std::vector<ScheduledBid>& finished);
+    // Reads the item page of a prepared bid once more halfway to its moment;
+    // an end the site moved is followed and the preparation made again.
+    void RecheckPreparedEnds(std::vector<PrepareNotice>& notices);
+    std::vector<ScheduledBid> Volley(const std::vector<std::string>& urls, std::string_view password);
+    void Record(const ScheduledBid& bid);
+    void SkipRestOfGroup(const ScheduledBid& won, std::vector<ScheduledBid>& changed);
 
     std::string path_;
     std::vector<ScheduledBid> bids_;
+    // In this process only: the prepared exchanges, when a preparation was
+    // last tried, and the readings of outcomes.
+    std::map<std::string, std::unique_ptr<ArmedBid>> prepared_;
+    std::map<std::string, long long> prepareTriedAt_;
+    std::map<std::string, long long> recheckAt_;
+    std::map<std::string, long long> outcomeReadAt_;
+    std::map<std::string, int> outcomeReadings_;
 };
 
 } // namespace kelo

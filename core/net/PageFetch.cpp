@@ -7,10 +7,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
@@ -94,6 +96,7 @@ struct Body {
     std::string* page;
     bool tooLarge = false;
     bool setsCookie = false;
+    long long auctionEndMs = -1;
 };
 
 // Carriage returns go as the body arrives, so a CR LF page reads as LF only.
@@ -120,6 +123,27 @@ size_t NoteHeader(char* data, size_t size, size_t count, void* userdata) {
     const size_t bytes = size * count;
     // Every answer tells the site's time; a scheduled bid counts from it.
     NoteSiteHeader(std::string_view(data, bytes));
+    // Answers of a batch arrive together: each keeps the end it names.
+    constexpr std::string_view AUCTION_END = "x-auction-end-ms:";
+    if (bytes > AUCTION_END.size()) {
+        bool named = true;
+        for (size_t i = 0; i < AUCTION_END.size() && named; ++i)
+            named = std::tolower(static_cast<unsigned char>(data[i])) == AUCTION_END[i];
+        if (named) {
+            long long ms = 0;
+            bool digits = false;
+            for (size_t i = AUCTION_END.size(); i < bytes; ++i) {
+                if (data[i] >= '0' && data[i] <= '9' && ms < 100'000'000'000'000LL) {
+                    ms = ms * 10 + (data[i] - '0');
+                    digits = true;
+                } else if (digits) {
+                    break;
+                }
+            }
+            if (digits)
+                static_cast<Body*>(userdata)->auctionEndMs = ms;
+        }
+    }
     constexpr std::string_view SET_COOKIE = "set-cookie:";
     if (bytes >= SET_COOKIE.size()) {
         bool match = true;
@@ -307,6 +331,18 @@ public:
         return outcome;
     }
 
+    CURL* Handle() const { return curl_; }
+
+    // The outcome of a transfer that a batch saw finish.
+    Outcome Result(CURLcode code) {
+        if (code != CURLE_OK)
+            return Outcome::Failed;
+        long status = 0;
+        return curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200
+                   ? Outcome::Done
+                   : Outcome::Failed;
+    }
+
 private:
     Outcome Finished(CURLM* multi) {
         int left = 0;
@@ -456,6 +492,170 @@ bool FetchInForeground(std::string_view server, std::string_view object, std::st
 }
 
 } // namespace
+
+namespace {
+
+// The longest wait for a request the feed plans: its moment is kept to a
+// few milliseconds.
+constexpr long long FEED_SLICE_MS = 5;
+
+// One request of a feed on its way.
+struct FedTransfer {
+    PageRequest request;
+    Body body{nullptr};
+    std::unique_ptr<Request> transfer;
+};
+
+class FeedRun {
+public:
+    FeedRun(FetchFeed& feed, std::string cookieFile) : feed_(feed), cookieFile_(std::move(cookieFile)) {
+        SettingsStore& store = Profile();
+        if (ProxyIsOn(store))
+            proxy_ = ProxyAddress(store);
+    }
+
+    void Run() {
+        multi_ = curl_multi_init();
+        if (!multi_) {
+            FailAll(false);
+            return;
+        }
+        for (;;) {
+            StartDue();
+            if (CancelRequested()) {
+                Stop();
+                break;
+            }
+            int running = 0;
+            if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+                FailAll(false);
+                break;
+            }
+            TakeFinished();
+            if (flying_.empty() && !feed_.More())
+                break;
+            long long waitMs = WAIT_SLICE_MS;
+            const long long next = feed_.NextDueMs();
+            if (next >= 0)
+                waitMs = std::clamp(next - SiteNowMs(), 0LL, FEED_SLICE_MS);
+            if (curl_multi_poll(multi_, nullptr, 0, static_cast<int>(waitMs), nullptr) != CURLM_OK) {
+                FailAll(false);
+                break;
+            }
+            if (gWait)
+                gWait->WhileFetching();
+        }
+        curl_multi_cleanup(multi_);
+        if (setsCookie_ && first_)
+            SaveCookieChanges(cookieFile_, before_, first_->Cookies());
+    }
+
+private:
+    void StartDue() {
+        std::vector<PageRequest> due;
+        feed_.Due(due);
+        for (PageRequest& request : due) {
+            auto fed = std::make_unique<FedTransfer>();
+            fed->request = std::move(request);
+            fed->body.page = &fed->request.page;
+            fed->transfer = std::make_unique<Request>();
+            bool prepared = fed->transfer->Prepare(RequestTarget(fed->request.server, fed->request.object), fed->body);
+            if (prepared && !proxy_.empty())
+                prepared = fed->transfer->UseProxy(proxy_);
+            if (prepared && !gTuning.connectToPort.empty())
+                prepared = fed->transfer->ConnectTo(gTuning.connectToPort);
+            if (prepared && !first_) {
+                // The store is shared by every handle: loaded once, saved once.
+                if (gCookieWatch.NeedsLoading(cookieFile_)) {
+                    fed->transfer->LoadCookies(ReadCookieFile(cookieFile_));
+                    gCookieWatch.Seen(cookieFile_);
+                }
+                before_ = fed->transfer->Cookies();
+            }
+            if (!prepared || curl_multi_add_handle(multi_, fed->transfer->Handle()) != CURLM_OK) {
+                Hand(*fed, Outcome::Failed);
+                continue;
+            }
+            if (!first_)
+                first_ = fed->transfer.get();
+            flying_.push_back(std::move(fed));
+        }
+    }
+
+    void TakeFinished() {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            for (auto fed = flying_.begin(); fed != flying_.end(); ++fed) {
+                if ((*fed)->transfer->Handle() != message->easy_handle)
+                    continue;
+                Outcome outcome = (*fed)->transfer->Result(message->data.result);
+                if ((*fed)->body.tooLarge && outcome == Outcome::Done)
+                    outcome = Outcome::Failed;
+                Land(fed, outcome);
+                break;
+            }
+        }
+    }
+
+    // Takes a finished transfer off the multi handle and hands its answer over.
+    void Land(std::vector<std::unique_ptr<FedTransfer>>::iterator fed, Outcome outcome) {
+        std::unique_ptr<FedTransfer> landed = std::move(*fed);
+        flying_.erase(fed);
+        curl_multi_remove_handle(multi_, landed->transfer->Handle());
+        Hand(*landed, outcome);
+        // The first handle's store is the shared one: it lives to the end.
+        if (landed->transfer.get() == first_)
+            kept_.push_back(std::move(landed));
+    }
+
+    void Hand(FedTransfer& fed, Outcome outcome) {
+        fed.request.fetched = outcome == Outcome::Done;
+        fed.request.cancelled = outcome == Outcome::Cancelled;
+        fed.request.auctionEndMs = fed.body.auctionEndMs;
+        if (!fed.request.fetched)
+            fed.request.page.clear();
+        setsCookie_ = setsCookie_ || fed.body.setsCookie;
+        gLastCancelled = gLastCancelled || fed.request.cancelled;
+        feed_.Answered(fed.request);
+    }
+
+    void Stop() {
+        while (!flying_.empty())
+            Land(flying_.begin(), Outcome::Cancelled);
+    }
+    void FailAll(bool cancelled) {
+        while (!flying_.empty())
+            Land(flying_.begin(), cancelled ? Outcome::Cancelled : Outcome::Failed);
+    }
+
+    FetchFeed& feed_;
+    std::string cookieFile_;
+    std::string proxy_;
+    CURLM* multi_ = nullptr;
+    std::vector<std::unique_ptr<FedTransfer>> flying_;
+    std::vector<std::unique_ptr<FedTransfer>> kept_;
+    Request* first_ = nullptr;
+    std::vector<SharedCookie> before_;
+    bool setsCookie_ = false;
+};
+
+} // namespace
+
+bool FetchAsTheyCome(FetchFeed& feed) {
+    gLastCancelled = false;
+    if (gFetching)
+        return false;
+    gFetching = true;
+    {
+        WaiterNotice notice(gNestedDepth == 0 ? gWait : nullptr);
+        FeedRun run(feed, SharedCookieFile());
+        run.Run();
+    }
+    gFetching = false;
+    return true;
+}
 
 void SetFetchWait(FetchWait* wait) { gWait = wait; }
 FetchWait* CurrentFetchWait() { return gWait; }

@@ -1,5 +1,6 @@
 #include "net/SiteClock.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,12 @@ std::function<long long()> gWall;
 bool gKnown = false;
 bool gExact = false;
 long long gOffsetMs = 0;
+// The other side of the Date headers' window: a Date of D arriving at m says
+// the site's clock then stood below D + 1 s, so the offset lies below
+// D + 1000 - m. Each answer whose second ticked over at another moment
+// narrows [gOffsetMs, gUpperMs).
+long long gUpperMs = 0;
+int gDateAnswers = 0;
 bool gWallTaken = false;
 long long gAuctionEndMs = -1;
 
@@ -97,13 +104,44 @@ void NoteSiteHeader(std::string_view line) {
         if (gExact || !ParseHttpDateMs(value, ms))
             return;
         const long long bound = ms - MonotonicMs();
-        if (!gKnown || bound > gOffsetMs || bound < gOffsetMs - SITE_CLOCK_RESET_MS)
+        const long long upper = bound + 1000;
+        if (!gKnown || bound < gOffsetMs - SITE_CLOCK_RESET_MS) {
             gOffsetMs = bound;
+            gUpperMs = upper;
+            gDateAnswers = 0;
+        } else {
+            gOffsetMs = std::max(gOffsetMs, bound);
+            // An upper bound below the lower one comes from a slow answer
+            // (the header was written long before it arrived): no narrowing.
+            if (upper > gOffsetMs)
+                gUpperMs = std::min(gUpperMs, upper);
+            gUpperMs = std::max(gUpperMs, gOffsetMs);
+        }
+        ++gDateAnswers;
         gKnown = true;
     } else if (HeaderNamed(line, "x-auction-end-ms", value)) {
         if (ParseMs(value, ms))
             gAuctionEndMs = ms;
     }
+}
+
+SiteClockReading ReadSiteClock() {
+    SiteClockReading reading;
+    reading.known = gKnown;
+    reading.exact = gExact;
+    if (!gKnown)
+        return reading;
+    reading.dateAnswers = gDateAnswers;
+    const long long now = MonotonicMs();
+    if (gExact) {
+        reading.aheadOfMachineMs = now + gOffsetMs - WallMs();
+        return reading;
+    }
+    // The middle of the window, give or take half of it.
+    const long long middle = gOffsetMs + (gUpperMs - gOffsetMs) / 2;
+    reading.aheadOfMachineMs = now + middle - WallMs();
+    reading.uncertaintyMs = (gUpperMs - gOffsetMs + 1) / 2;
+    return reading;
 }
 
 long long NotedAuctionEndMs() { return gAuctionEndMs; }
@@ -152,6 +190,8 @@ void ResetSiteClock() {
     gExact = false;
     gWallTaken = false;
     gOffsetMs = 0;
+    gUpperMs = 0;
+    gDateAnswers = 0;
     gAuctionEndMs = -1;
 }
 

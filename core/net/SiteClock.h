@@ -18,6 +18,19 @@ bool SiteClockKnown();
 // Milliseconds of the monotonic clock (arbitrary origin, never jumps).
 long long MonotonicMs();
 
+// How the site's clock stands against the machine's, for the user's eyes.
+struct SiteClockReading {
+    bool known = false;          // an answer gave the site's time
+    bool exact = false;          // to the millisecond (X-Site-Time-Ms)
+    long long aheadOfMachineMs = 0; // the site's clock minus the machine's
+    // Give or take: a Date header has whole seconds, so one answer leaves a
+    // second open; answers whose second ticked over at other moments narrow
+    // it. 0 when exact (only the answer's travel remains, a few ms).
+    long long uncertaintyMs = 0;
+    int dateAnswers = 0; // the Date headers that narrowed it
+};
+SiteClockReading ReadSiteClock();
+
 // Called by the fetch for each header line of an answer.
 void NoteSiteHeader(std::string_view line);
 // The X-Auction-End-Ms of the latest answer that carried one, -1 when none

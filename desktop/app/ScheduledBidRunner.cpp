@@ -5,7 +5,10 @@
 #include "base/NetworkOperation.h"
 #include "base/SettingsStore.h"
 #include "base/SettingsTable.h"
+#include "app/SignIn.h"
+#include "item/BidGroups.h"
 #include "item/BattleListModel.h"
+#include "app/LogindSleepInhibitor.h"
 #include "item/KeloScheduleBidDlg.h"
 #include "net/FetchWait.h"
 #include "net/SiteClock.h"
@@ -23,16 +26,6 @@
 namespace kelo::desktop {
 namespace {
 
-// The item page is read again once before the moment, as kelo-cli does: the
-// clocks may have drifted apart and the site may have moved the end. Halfway
-// through a short wait, this long before the moment of a long one.
-constexpr long long REFRESH_BEFORE_MS = 30'000;
-constexpr long long MIN_WAIT_FOR_REFRESH_MS = 2'000;
-// The ended page of a bid that led is read this long after the end, and
-// again a few times while the site has not closed its books.
-constexpr long long OUTCOME_AFTER_END_MS = 1'500;
-constexpr int OUTCOME_READINGS = 3;
-
 QString StateText(ScheduledBidState state) {
     switch (state) {
     case ScheduledBidState::Leads: return QStringLiteral("最高額入札者になりました");
@@ -41,6 +34,9 @@ QString StateText(ScheduledBidState state) {
     case ScheduledBidState::Missed: return QStringLiteral("入札の時刻を逃しました");
     case ScheduledBidState::InFlight: return QStringLiteral("入札中です");
     case ScheduledBidState::Pending: return QStringLiteral("予約中です");
+    case ScheduledBidState::Won: return QStringLiteral("落札しました");
+    case ScheduledBidState::Lost: return QStringLiteral("落札できませんでした");
+    case ScheduledBidState::Skipped: return QStringLiteral("ｸﾞﾙｰﾌﾟのため入札しませんでした");
     }
     return {};
 }
@@ -59,6 +55,13 @@ ScheduledBidRunner::ScheduledBidRunner(QWidget* window, QStatusBar* statusBar,
     : QObject(window), window_(window), statusBar_(statusBar), tray_(std::move(tray)), timer_(new QTimer(this)) {
     timer_->setInterval(TICK_MS);
     connect(timer_, &QTimer::timeout, this, &ScheduledBidRunner::Tick);
+    SetSleepInhibitor(std::make_unique<LogindSleepInhibitor>());
+}
+
+void ScheduledBidRunner::SetSleepInhibitor(std::unique_ptr<SleepInhibitor> inhibitor) {
+    awake_.reset();
+    inhibitor_ = std::move(inhibitor);
+    awake_ = std::make_unique<StayAwake>(*inhibitor_);
 }
 
 ScheduledBidRunner::~ScheduledBidRunner() = default;
@@ -82,8 +85,6 @@ void ScheduledBidRunner::Start() {
         box->show();
         lastReport_ = lines.join(u'\n');
     }
-    for (const ScheduledBid& bid : store_.Bids())
-        PlanRefresh(bid);
     FollowStore();
     emit storeChanged();
     // A bid left waiting by an earlier run needs the password before its moment.
@@ -140,11 +141,14 @@ void ScheduledBidRunner::ScheduleFor(const std::string& url, const std::string& 
 
     KeloScheduleBidDlg dialog(window_);
     dialog.SetBid(bid, pending);
+    QStringList groups;
+    for (const std::string& name : GroupNames(store_.Bids()))
+        groups << FromSjis(name);
+    dialog.SetGroups(groups, [this](const ScheduledBid& entry) { return GroupWarning(entry); });
     dialog.SetActions([this](const ScheduledBid& entry, std::string& refusal) { return Schedule(entry, refusal); },
                       [this, url](std::string& refusal) {
                           if (!store_.Remove(url, refusal))
                               return false;
-                          refreshAt_.erase(url);
                           FollowStore();
                           Report(QStringLiteral("予約入札を取り消しました"));
                           emit storeChanged();
@@ -165,7 +169,6 @@ bool ScheduledBidRunner::Schedule(ScheduledBid bid, std::string& refusal) {
     }
     if (!store_.Schedule(bid, refusal))
         return false;
-    PlanRefresh(bid);
     FollowStore();
     emit storeChanged();
     Report(QStringLiteral("予約入札「%1」: %2円まで、%3の%4秒前")
@@ -176,18 +179,25 @@ bool ScheduledBidRunner::Schedule(ScheduledBid bid, std::string& refusal) {
     return true;
 }
 
-void ScheduledBidRunner::PlanRefresh(const ScheduledBid& bid) {
-    refreshAt_.erase(bid.url);
-    if (bid.state != ScheduledBidState::Pending)
-        return;
-    const long long wait = bid.FireAtMs() - SiteNowMs();
-    if (wait > MIN_WAIT_FOR_REFRESH_MS)
-        refreshAt_[bid.url] = bid.FireAtMs() - std::min(REFRESH_BEFORE_MS, wait / 2);
+QString ScheduledBidRunner::GroupWarning(const ScheduledBid& bid) const {
+    const std::vector<ScheduledBid> close = GroupEndsTooClose(store_.Bids(), bid);
+    if (close.empty())
+        return {};
+    QStringList titles;
+    for (const ScheduledBid& other : close)
+        titles << QStringLiteral("「%1」").arg(FromSjis(other.title));
+    return QStringLiteral("同じｸﾞﾙｰﾌﾟの%1と終了が%2秒以内です。先の結果が分かる前に次の入札時刻が来るため、"
+                          "ｸﾞﾙｰﾌﾟはそこで止まります。")
+        .arg(titles.join(QStringLiteral("、")))
+        .arg(GROUP_OUTCOME_MARGIN_MS / 1000);
 }
 
 void ScheduledBidRunner::FollowStore() {
+    // Awake while a bid waits or its outcome is still to be read.
+    if (awake_->Follow(store_.NextFireAtMs() >= 0 || store_.AwaitsOutcome(), "a scheduled bid waits for its moment"))
+        Report(QStringLiteral("ｽﾘｰﾌﾟを止められません。予約入札の時刻にPCがｽﾘｰﾌﾟしていると入札されません。"));
     // Idle without a bid waiting: nothing is read or sent unless scheduled.
-    if (store_.NextFireAtMs() >= 0 || !refreshAt_.empty() || !outcomeAt_.empty()) {
+    if (store_.NextFireAtMs() >= 0 || store_.AwaitsOutcome()) {
         if (!timer_->isActive())
             timer_->start();
     } else {
@@ -206,45 +216,45 @@ void ScheduledBidRunner::FollowStore() {
     }
 }
 
-void ScheduledBidRunner::RefreshEnds() {
-    // Never inside another exchange: a user's command or a bid being sent
-    // holds the network, and the refresh is only a refinement.
-    if (refreshing_ || NetworkOperation::Busy())
+void ScheduledBidRunner::PrepareDue() {
+    const long long next = store_.NextFireAtMs();
+    if (next < 0 || next - SiteNowMs() > PREPARE_AHEAD_MS)
         return;
-    const long long now = SiteNowMs();
-    for (auto entry = refreshAt_.begin(); entry != refreshAt_.end(); ++entry) {
-        if (now < entry->second)
-            continue;
-        const std::string url = entry->first;
-        refreshAt_.erase(entry);
-        const ScheduledBid* held = store_.Find(url);
-        if (!held || held->state != ScheduledBidState::Pending)
-            return;
-        const long long known = held->endMs;
-        long long end = -1;
-        refreshing_ = true;
-        {
-            NetworkOperation operation;
-            if (operation.Started())
-                end = FetchItemEndMs(url);
+    for (const PrepareNotice& notice : store_.Prepare(Password())) {
+        switch (notice.kind) {
+        case PrepareNotice::Kind::EndMoved: emit storeChanged(); break;
+        case PrepareNotice::Kind::NoMember: SignInAgain(notice.bid); break;
+        case PrepareNotice::Kind::Prepared:
+        case PrepareNotice::Kind::Failed: break; // tried again; the moment falls back to the whole exchange
         }
-        refreshing_ = false;
-        if (end >= 0 && end != known && store_.Move(url, end))
-            emit storeChanged();
-        return;
     }
 }
 
+void ScheduledBidRunner::SignInAgain(const ScheduledBid& bid) {
+    const std::string id = ReadStringSetting(Profile(), Setting::VantoId);
+    const std::string password = Password();
+    if (!id.empty() && !password.empty() && !NetworkOperation::Busy()) {
+        if (kelo::SignIn(id, password)) {
+            Report(QStringLiteral("予約入札のためVantoに%1としてﾛｸﾞｲﾝし直しました").arg(FromSjis(id)));
+            return;
+        }
+    }
+    // Told once per bid, well before its moment.
+    if (!signInAsked_.insert(bid.url).second)
+        return;
+    Report(QStringLiteral("予約入札「%1」: Vantoにﾛｸﾞｲﾝしていません。入札の時刻までにﾛｸﾞｲﾝしてください"
+                          "(ｵﾌﾟｼｮﾝにIDとﾊﾟｽﾜｰﾄﾞがあれば自動でﾛｸﾞｲﾝします)")
+               .arg(FromSjis(bid.title)));
+}
+
 void ScheduledBidRunner::Tick() {
-    RefreshEnds();
+    PrepareDue();
     const long long next = store_.NextFireAtMs();
     if (next >= 0 && SiteNowMs() >= next) {
         const std::vector<ScheduledBid> fired = store_.FireDue(Password());
         for (const ScheduledBid& bid : fired) {
             const QString text = BidText(bid);
             Report(text);
-            if (bid.state == ScheduledBidState::Leads)
-                outcomeAt_[bid.url] = bid.endMs + OUTCOME_AFTER_END_MS;
             emit bidFinished(FromSjis(bid.url), static_cast<int>(bid.state), text);
         }
         if (!fired.empty())
@@ -255,38 +265,21 @@ void ScheduledBidRunner::Tick() {
 }
 
 void ScheduledBidRunner::ReadOutcomes() {
-    if (refreshing_ || NetworkOperation::Busy())
-        return;
-    const long long now = SiteNowMs();
-    for (auto entry = outcomeAt_.begin(); entry != outcomeAt_.end(); ++entry) {
-        if (now < entry->second)
-            continue;
-        const std::string url = entry->first;
-        ItemPageState state;
-        bool read = false;
-        refreshing_ = true;
-        {
-            NetworkOperation operation;
-            if (operation.Started())
-                read = FetchItemPageState(url, state);
+    const std::vector<ScheduledBid> settled = store_.SettleOutcomes();
+    for (const ScheduledBid& bid : settled) {
+        if (bid.state == ScheduledBidState::Won || bid.state == ScheduledBidState::Lost) {
+            const bool won = bid.state == ScheduledBidState::Won;
+            // The price is what the ended page showed: "won at PRICE".
+            const std::string price = won && bid.outcome.rfind("won at ", 0) == 0 ? bid.outcome.substr(7) : std::string();
+            emit outcomeKnown(FromSjis(bid.url), won,
+                              BattleNoticeText(won ? BattleNotice::Won : BattleNotice::Lost, FromSjis(bid.title),
+                                               FromSjis(price)));
+        } else {
+            Report(BidText(bid));
         }
-        refreshing_ = false;
-        const bool settled = read && state.Ended();
-        if (!settled && ++outcomeReadings_[url] < OUTCOME_READINGS) {
-            outcomeAt_[url] = SiteNowMs() + OUTCOME_AFTER_END_MS;
-            return;
-        }
-        outcomeAt_.erase(url);
-        outcomeReadings_.erase(url);
-        if (state.outcome != AuctionOutcome::Won && state.outcome != AuctionOutcome::Lost)
-            return;
-        const bool won = state.outcome == AuctionOutcome::Won;
-        const ScheduledBid* bid = store_.Find(url);
-        const QString title = bid ? FromSjis(bid->title) : FromSjis(url);
-        emit outcomeKnown(FromSjis(url), won,
-                          BattleNoticeText(won ? BattleNotice::Won : BattleNotice::Lost, title, FromSjis(state.price)));
-        return;
     }
+    if (!settled.empty())
+        emit storeChanged();
 }
 
 void ScheduledBidRunner::Report(const QString& text) {

@@ -4,13 +4,15 @@
 // password is the options' one, or else asked once and kept in memory only,
 // never written anywhere.
 
+#include "base/SleepInhibitor.h"
 #include "item/ScheduledBids.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <map>
+#include <memory>
+#include <set>
 #include <string>
 
 class QStatusBar;
@@ -28,6 +30,8 @@ public:
     // tray gives the notification area's icon when there is one (nullptr
     // otherwise); news goes there, else to the status bar.
     ScheduledBidRunner(QWidget* window, QStatusBar* statusBar, std::function<QSystemTrayIcon*()> tray);
+    // The system's sleep is held off while a bid waits (logind by default).
+    void SetSleepInhibitor(std::unique_ptr<SleepInhibitor> inhibitor);
     ~ScheduledBidRunner() override;
 
     // Reads the store, tells the user of bids missed or interrupted while
@@ -54,11 +58,15 @@ signals:
 
 private:
     void Tick();
-    void RefreshEnds();
+    // Item page and confirmation of the bids due within half a minute.
+    void PrepareDue();
+    // The item page greeted no member: signs in with the options' ID and
+    // password, else tells the user once.
+    void SignInAgain(const ScheduledBid& bid);
     bool Schedule(ScheduledBid bid, std::string& refusal);
     std::string Password() const;
     bool EnsurePassword();
-    void PlanRefresh(const ScheduledBid& bid);
+    QString GroupWarning(const ScheduledBid& bid) const;
     void FollowStore();
     void ReadOutcomes();
 
@@ -68,12 +76,10 @@ private:
     QTimer* timer_;
     ScheduledBids store_;
     std::string typedPassword_;
-    // url -> the site-clock moment to read the item page again, once.
-    std::map<std::string, long long> refreshAt_;
-    // url -> the site-clock moment to read the ended page of a bid that led.
-    std::map<std::string, long long> outcomeAt_;
-    std::map<std::string, int> outcomeReadings_;
-    bool refreshing_ = false;
+    std::unique_ptr<SleepInhibitor> inhibitor_;
+    std::unique_ptr<StayAwake> awake_;
+    // The bids whose missing sign-in the user was told of.
+    std::set<std::string> signInAsked_;
     bool momentArmed_ = false; // a timer is set for the next bid's moment
     QString lastReport_;
 };

@@ -7,6 +7,7 @@
 #include "base/SettingsStore.h"
 #include "base/SettingsTable.h"
 #include "item/ScheduledBids.h"
+#include "item/SiteClockLabel.h"
 #include "listing/MemoryResultList.h"
 #include "listing/MyAuctionLoader.h"
 #include "listing/QuietPorts.h"
@@ -103,6 +104,7 @@ BattleSources BattleSources::Site() {
     sources.nowMs = &SiteNowMs;
     sources.fastRefresh = [] { return ReadIntSetting(Profile(), Setting::BattleFastRefresh) != 0; };
     sources.outbidNotice = [] { return ReadIntSetting(Profile(), Setting::OutbidNotice) != 0; };
+    sources.siteClock = &ReadSiteClock;
     return sources;
 }
 
@@ -127,7 +129,8 @@ KeloBattleWnd::KeloBattleWnd(BattleSources sources) : QMainWindow(nullptr), sour
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QTreeView::customContextMenuRequested, this, &KeloBattleWnd::ShowRowMenu);
     setCentralWidget(list_);
-    statusBar();
+    siteClock_ = new SiteClockLabel(this);
+    statusBar()->addPermanentWidget(siteClock_);
 
     connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!index.isValid())
@@ -198,6 +201,8 @@ void KeloBattleWnd::LoadMemberLists() {
 
 void KeloBattleWnd::Tick() {
     model_->Tick();
+    if (sources_.siteClock)
+        siteClock_->Show(sources_.siteClock());
     // Items the member watched or bid on elsewhere meanwhile join the list;
     // in a tick of their own, so that no tick waits on more than the lists.
     const bool listsDue = sources_.loadMyAuctionList && listsLoadedMs_ >= 0 &&
@@ -310,9 +315,23 @@ void KeloBattleWnd::ShowScheduledBids(const std::vector<ScheduledBid>& bids) {
             break;
         case ScheduledBidState::Failed: row.scheduledBid = QStringLiteral("失敗"); break;
         case ScheduledBidState::Missed: row.scheduledBid = QStringLiteral("時刻切れ"); break;
+        case ScheduledBidState::Won:
+            row.scheduledBid = QStringLiteral("落札");
+            row.memberBid = true;
+            break;
+        case ScheduledBidState::Lost:
+            row.scheduledBid = QStringLiteral("落札できず");
+            row.memberBid = true;
+            break;
+        case ScheduledBidState::Skipped: row.scheduledBid = QStringLiteral("見送り"); break;
         }
         if (row.scheduledBidDetail.isEmpty())
             row.scheduledBidDetail = QStringLiteral("予約入札 (%1円まで): %2").arg(amount, FromSjis(bid.outcome));
+        // The group leads the column, so that a group's rows read together.
+        if (!bid.group.empty()) {
+            row.scheduledBid = QStringLiteral("[%1] %2").arg(FromSjis(bid.group), row.scheduledBid);
+            row.scheduledBidDetail += QStringLiteral(" (ｸﾞﾙｰﾌﾟ「%1」: どれか1つを落札)").arg(FromSjis(bid.group));
+        }
         row.scheduledWaiting = waiting;
         // The bid has just gone out: the row shows what it did at the next tick.
         if (!waiting && waitedBefore.contains(url) && !row.over)

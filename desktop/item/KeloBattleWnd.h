@@ -9,6 +9,7 @@
 
 #include "item/BattleListModel.h"
 #include "item/ScheduledBids.h"
+#include "net/SiteClock.h"
 
 #include <QMainWindow>
 #include <QSet>
@@ -22,6 +23,8 @@ class QTreeView;
 
 namespace kelo::desktop {
 
+class SiteClockLabel;
+
 // Where the window's rows come from; the site's by default, fakes in tests.
 struct BattleSources {
     // The rows of a my-auction list (title, price, highest bidder, URL), in
@@ -34,6 +37,8 @@ struct BattleSources {
     std::function<bool()> fastRefresh;
     // Whether the member is told when overtaken.
     std::function<bool()> outbidNotice;
+    // The site's clock against the machine's, for the status bar.
+    std::function<SiteClockReading()> siteClock;
 
     static BattleSources Site();
 };
@@ -47,6 +52,7 @@ public:
     static KeloBattleWnd* Open(BattleSources sources = BattleSources::Site());
 
     QTreeView* List() const { return list_; }
+    SiteClockLabel* SiteClock() const { return siteClock_; }
     BattleListModel* Model() const { return model_; }
 
     // Adds an item from the result list, tree or button bar; an item listed
@@ -84,6 +90,7 @@ private:
     BattleListModel* model_;
     QTreeView* list_;
     QTimer* timer_;
+    SiteClockLabel* siteClock_;
     long long listsLoadedMs_ = -1; // site clock; -1 before the first load
     QSet<QString> removed_;        // rows the user took off, until added again
 };

@@ -5,6 +5,7 @@
 #include "item/BidDialog.h"
 #include "item/BidEntryCheck.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
 #include <QLabel>
@@ -24,7 +25,7 @@ KeloScheduleBidDlg::KeloScheduleBidDlg(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("予約入札"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFont(DialogFont());
-    setFixedSize(DialogUnitsX(261), DialogUnitsY(116));
+    setFixedSize(DialogUnitsX(261), DialogUnitsY(132));
 
     title_ = Text(this, QString(), 7, 6, 247, 10, Qt::AlignLeft | Qt::AlignVCenter);
     title_->setObjectName(QStringLiteral("scheduleTitle"));
@@ -44,21 +45,30 @@ KeloScheduleBidDlg::KeloScheduleBidDlg(QWidget* owner) : QDialog(owner) {
     end_ = Text(this, QString(), 66, 59, 120, 10, Qt::AlignLeft | Qt::AlignVCenter);
     end_->setObjectName(QStringLiteral("scheduleEnd"));
 
-    refusal_ = Text(this, QString(), 7, 72, 247, 18, Qt::AlignLeft | Qt::AlignVCenter);
+    Text(this, QStringLiteral("ｸﾞﾙｰﾌﾟ"), 7, 75, 56, 10, Qt::AlignLeft | Qt::AlignVCenter);
+    group_ = new QComboBox(this);
+    group_->setObjectName(QStringLiteral("scheduleGroup"));
+    group_->setEditable(true);
+    group_->setInsertPolicy(QComboBox::NoInsert);
+    group_->setGeometry(DialogRect(66, 73, 110, 14));
+    group_->setToolTip(QStringLiteral("同じｸﾞﾙｰﾌﾟの商品は終了の早い順に入札し、どれか1つを落札したら残りは入札しません"));
+    Text(this, QStringLiteral("(空欄: ｸﾞﾙｰﾌﾟなし)"), 180, 75, 74, 10, Qt::AlignLeft | Qt::AlignVCenter);
+
+    refusal_ = Text(this, QString(), 7, 88, 247, 18, Qt::AlignLeft | Qt::AlignVCenter);
     refusal_->setObjectName(QStringLiteral("scheduleRefusal"));
     refusal_->setWordWrap(true);
     refusal_->setStyleSheet(QStringLiteral("color: #c00000;"));
 
     schedule_ = new QPushButton(QStringLiteral("予約"), this);
     schedule_->setObjectName(QStringLiteral("scheduleButton"));
-    schedule_->setGeometry(DialogRect(96, 95, 50, 14));
+    schedule_->setGeometry(DialogRect(96, 111, 50, 14));
     schedule_->setDefault(true);
     cancelBid_ = new QPushButton(QStringLiteral("予約取消"), this);
     cancelBid_->setObjectName(QStringLiteral("cancelScheduleButton"));
-    cancelBid_->setGeometry(DialogRect(150, 95, 50, 14));
+    cancelBid_->setGeometry(DialogRect(150, 111, 50, 14));
     close_ = new QPushButton(QStringLiteral("閉じる"), this);
     close_->setObjectName(QStringLiteral("closeButton"));
-    close_->setGeometry(DialogRect(204, 95, 50, 14));
+    close_->setGeometry(DialogRect(204, 111, 50, 14));
     connect(schedule_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelBid_, &QPushButton::clicked, this, &KeloScheduleBidDlg::OnCancelBid);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
@@ -78,16 +88,26 @@ void KeloScheduleBidDlg::SetBid(const ScheduledBid& bid, bool pending) {
     quantity_->setText(QString::number(bid.quantity > 0 ? bid.quantity : 1));
     lead_->setText(QString::number(bid.leadSeconds));
     end_->setText(EndText(bid.endMs));
+    group_->setEditText(FromSjis(bid.group));
     refusal_->clear();
+    warnedFor_.clear();
     cancelBid_->setVisible(pending);
     // No gap in the row of buttons where the cancel is not offered.
-    schedule_->setGeometry(pending ? DialogRect(96, 95, 50, 14) : DialogRect(150, 95, 50, 14));
+    schedule_->setGeometry(pending ? DialogRect(96, 111, 50, 14) : DialogRect(150, 111, 50, 14));
     amount_->setFocus();
 }
 
 void KeloScheduleBidDlg::SetActions(ScheduleAction schedule, CancelAction cancel) {
     scheduleAction_ = std::move(schedule);
     cancelAction_ = std::move(cancel);
+}
+
+void KeloScheduleBidDlg::SetGroups(const QStringList& names, GroupCheck check) {
+    const QString typed = group_->currentText();
+    group_->clear();
+    group_->addItems(names);
+    group_->setEditText(typed);
+    groupCheck_ = std::move(check);
 }
 
 void KeloScheduleBidDlg::Refuse(const QString& text, QLineEdit* field) {
@@ -121,6 +141,15 @@ void KeloScheduleBidDlg::accept() {
     bid.maxAmount = amount;
     bid.quantity = quantity;
     bid.leadSeconds = lead;
+    bid.group = ToSjis(group_->currentText().trimmed());
+    // Told once; the same entry confirmed again is scheduled as it stands.
+    const QString warning = groupCheck_ ? groupCheck_(bid) : QString();
+    const QString entered = QStringLiteral("%1/%2/%3/%4").arg(amount).arg(quantity).arg(lead).arg(FromSjis(bid.group));
+    if (!warning.isEmpty() && warnedFor_ != entered) {
+        warnedFor_ = entered;
+        Refuse(warning + QStringLiteral(" このまま予約するにはもう一度「予約」を押してください。"), nullptr);
+        return;
+    }
     if (scheduleAction_ && !scheduleAction_(bid, refusal)) {
         Refuse(FromSjis(refusal), nullptr);
         return;

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +23,9 @@ public:
     // What "予約" and "予約取消" do: empty refusal (Shift_JIS) on success.
     using ScheduleAction = std::function<bool(const ScheduledBid& bid, std::string& refusal)>;
     using CancelAction = std::function<bool(std::string& refusal)>;
+    // A warning for the bid as entered (its group's other ends too close to
+    // learn an outcome in between), empty when there is none.
+    using GroupCheck = std::function<QString(const ScheduledBid& bid)>;
     // The dialog's results besides Rejected.
     static constexpr int SCHEDULED = 1;
     static constexpr int CANCELLED = 2;
@@ -32,6 +36,8 @@ public:
     // pending tells whether the item has a bid waiting that can be cancelled.
     void SetBid(const ScheduledBid& bid, bool pending);
     void SetActions(ScheduleAction schedule, CancelAction cancel);
+    // The groups that exist, offered besides a new name typed in the box.
+    void SetGroups(const QStringList& names, GroupCheck check);
 
     // "MM/DD hh:mm:ss" in local time, or a note that the end is unknown.
     static QString EndText(long long endMs);
@@ -41,6 +47,7 @@ public:
     QLineEdit* QuantityField() const { return quantity_; }
     QLineEdit* LeadField() const { return lead_; }
     QLabel* EndLabel() const { return end_; }
+    QComboBox* GroupField() const { return group_; }
     QLabel* RefusalLine() const { return refusal_; }
     QPushButton* ScheduleButton() const { return schedule_; }
     QPushButton* CancelBidButton() const { return cancelBid_; }
@@ -56,11 +63,15 @@ private:
     ScheduledBid bid_;
     ScheduleAction scheduleAction_;
     CancelAction cancelAction_;
+    GroupCheck groupCheck_;
+    // The entry a warning was shown for: pressing 予約 again schedules it.
+    QString warnedFor_;
     QLabel* title_;
     QLineEdit* amount_;
     QLineEdit* quantity_;
     QLineEdit* lead_;
     QLabel* end_;
+    QComboBox* group_;
     QLabel* refusal_;
     QPushButton* schedule_;
     QPushButton* cancelBid_;

@@ -6,6 +6,8 @@
 #include "ItemFakes.h"
 #include "RecordingFetchWait.h"
 #include "base/NetworkOperation.h"
+#include "base/SleepInhibitor.h"
+#include "item/BidGroups.h"
 #include "item/ScheduledBids.h"
 #include "net/PageFetch.h"
 #include "net/SiteClock.h"
@@ -16,8 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 namespace kelo {
@@ -31,7 +35,7 @@ constexpr const char* HOST = "page3.vanto.test";
 constexpr const char* ITEM_URL = "http://page3.vanto.test/jp/auction/x123";
 constexpr long long SITE_START_MS = 1'780'000'000'000LL;
 
-const std::string ITEM_PAGE = "<html><body>\n"
+const std::string ITEM_PAGE = "<html><body>\nようこそ、<b>demo</b>さん\n"
                               "<form action=\"http://page3.vanto.test/jp/show/bidpreview?\" method=get>\n"
                               "<input type=hidden NAME=ItemID VALUE=x123>\n"
                               "<input type=hidden name=itemStyles VALUE=\"0\">\n"
@@ -479,6 +483,321 @@ TEST_F(ScheduledBidsTest, ItemPageStateTellsPriceLeaderAndOutcome) {
     EXPECT_TRUE(empty.price.empty());
     EXPECT_FALSE(empty.MemberLeads()) << "a guest leads nothing, even where nobody bid";
     EXPECT_EQ(empty.outcome, AuctionOutcome::Running);
+}
+
+} // namespace
+} // namespace kelo
+
+namespace kelo {
+namespace {
+
+const std::string ENDED_WON_PAGE = "<html><body>\nようこそ、<b>demo</b>さん\n"
+                                   "このオークションは終了しました。あなたが落札しました。\n</body></html>\n";
+const std::string ENDED_LOST_PAGE = "<html><body>\nようこそ、<b>demo</b>さん\n"
+                                    "このオークションは終了しました。あなたは落札できませんでした。\n</body></html>\n";
+
+// Half a minute ahead the item page and the confirmation are read; at the
+// moment only the bid leaves. A preparation that fails is tried again and,
+// failing to the end, leaves the whole exchange for the moment; an end the
+// site moved is followed.
+TEST_F(ScheduledBidsTest, PreparedAheadOnlyTheBidLeavesAtTheMoment) {
+    struct Case {
+        const char* name;
+        bool confirmationFails; // while preparing
+        long long siteEndShift; // the end the item page's answer names, against the store's
+        PrepareNotice::Kind notice;
+        std::vector<std::string> atMoment; // paths requested at the moment
+    };
+    const Case cases[] = {
+        {"prepared", false, 0, PrepareNotice::Kind::Prepared, {"/jp/config/placebid"}},
+        {"preparing failed",
+         true,
+         0,
+         PrepareNotice::Kind::Failed,
+         {"/jp/auction/x9", "/jp/show/bidpreview", "/jp/config/placebid"}},
+        {"end moved earlier", false, -5'000, PrepareNotice::Kind::EndMoved, {"/jp/config/placebid"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSiteClock();
+        SyncSiteClock();
+        const long long endMs = SiteNowMs() + 60'000;
+        // An item of its own, whose page names the end in its header.
+        const std::string url = "http://page3.vanto.test/jp/auction/x9";
+        ScheduledBid bid = Bid(3000, endMs);
+        bid.url = url;
+        Schedule(bid);
+        bool failing = c.confirmationFails;
+        h.server.SetResponder(HOST, "/jp/show/bidpreview", [&failing](const test::PageServer::Request&) {
+            return failing ? Reply{500, "", {}} : Reply{200, test::SjisToEucJp(CONFIRMATION_PAGE), {}};
+        });
+        h.server.SetResponder(HOST, "/jp/auction/x9", [&](const test::PageServer::Request&) {
+            return Reply{200, test::SjisToEucJp(ITEM_PAGE), {{"X-Auction-End-Ms", std::to_string(endMs + c.siteEndShift)}}};
+        });
+        h.server.ClearRequests();
+        mono += 60'000 - 8'000 - 40'000; // 40 s before the moment: too early
+        EXPECT_TRUE(store.Prepare("secret").empty());
+        mono += 10'000;
+        std::vector<PrepareNotice> notices = store.Prepare("secret");
+        ASSERT_FALSE(notices.empty());
+        EXPECT_EQ(notices.front().kind, c.notice) << notices.front().text;
+        EXPECT_TRUE(BidTargets().empty()) << "no bid while preparing";
+        EXPECT_EQ(store.Find(url)->endMs, endMs + c.siteEndShift);
+        if (c.confirmationFails) {
+            // Tried again only after a pause, and never as a bid.
+            EXPECT_TRUE(store.Prepare("secret").empty());
+            mono += 27'500; // within the last seconds: left for the moment
+            EXPECT_TRUE(store.Prepare("secret").empty());
+            failing = false;
+        }
+        h.server.ClearRequests();
+        mono = mono + (store.Find(url)->FireAtMs() - SiteNowMs());
+        bidAnswers = {HIGHEST_PAGE};
+        const std::vector<ScheduledBid> fired = store.FireDue("secret");
+        ASSERT_EQ(fired.size(), 1u);
+        EXPECT_EQ(fired[0].state, ScheduledBidState::Leads) << fired[0].outcome;
+        std::vector<std::string> paths;
+        for (const std::string& target : h.server.Targets(HOST))
+            paths.push_back(target.substr(0, target.find('?')));
+        EXPECT_EQ(paths, c.atMoment);
+        std::string refusal;
+        store.Remove(url, refusal);
+    }
+    EXPECT_TRUE(h.messages.shown.empty()) << "a failed preparation is not shown";
+}
+
+// Bids due together leave together: none waits for another's answer, and
+// all are marked in flight before the first leaves.
+TEST_F(ScheduledBidsTest, BidsDueTogetherLeaveTogether) {
+    SyncSiteClock();
+    std::mutex arrivals;
+    std::vector<long long> arrivedAt;
+    std::vector<std::string> files;
+    h.server.SetResponder(HOST, "/jp/config/placebid", [&](const test::PageServer::Request&) {
+        {
+            std::lock_guard lock(arrivals);
+            arrivedAt.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count());
+            files.push_back(test::ReadFileBytes(h.work / "scheduled-bids.txt"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return Reply{200, test::SjisToEucJp(HIGHEST_PAGE), {}};
+    });
+    for (const char* item : {"x1", "x2", "x3"}) {
+        ScheduledBid bid = Bid(3000, SITE_START_MS + 8'000);
+        bid.url = std::string("http://page3.vanto.test/jp/auction/") + item;
+        Schedule(bid);
+    }
+    const std::vector<ScheduledBid> fired = store.FireDue("secret");
+    ASSERT_EQ(fired.size(), 3u);
+    for (const ScheduledBid& bid : fired)
+        EXPECT_EQ(bid.state, ScheduledBidState::Leads) << bid.outcome;
+    ASSERT_EQ(arrivedAt.size(), 3u);
+    // One after another they would be at least 800 ms apart.
+    EXPECT_LT(*std::max_element(arrivedAt.begin(), arrivedAt.end()) -
+                  *std::min_element(arrivedAt.begin(), arrivedAt.end()),
+              400);
+    for (const std::string& file : files) {
+        std::size_t marks = 0;
+        for (std::size_t at = file.find("\nin-flight\t"); at != std::string::npos; at = file.find("\nin-flight\t", at + 1))
+            ++marks;
+        EXPECT_EQ(marks, 3u) << file;
+    }
+}
+
+// "Win one of these": the first bid of the group goes; the next goes only
+// once the first is known not to have won; a win skips the rest and an
+// outcome not known by the next moment stops the group.
+TEST_F(ScheduledBidsTest, GroupBidsOneAtATimeUntilOneIsWon) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> firstAnswers; // the first bid's answers
+        std::string firstEndedPage;            // its item page after the end; empty: not read in time
+        ScheduledBidState firstState;
+        ScheduledBidState secondState;
+        ScheduledBidState thirdState;
+    };
+    const Case cases[] = {
+        {"first won", {HIGHEST_PAGE}, ENDED_WON_PAGE, ScheduledBidState::Won, ScheduledBidState::Skipped,
+         ScheduledBidState::Skipped},
+        {"first overtaken beyond the maximum", {RebidPage("3,100")}, {}, ScheduledBidState::Outbid,
+         ScheduledBidState::Leads, ScheduledBidState::Skipped},
+        {"first led, then lost at the end", {HIGHEST_PAGE}, ENDED_LOST_PAGE, ScheduledBidState::Lost,
+         ScheduledBidState::Leads, ScheduledBidState::Skipped},
+        {"first's outcome not known in time", {HIGHEST_PAGE}, {}, ScheduledBidState::Leads,
+         ScheduledBidState::Skipped, ScheduledBidState::Skipped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        ScheduledBids group(folder / "scheduled-bids.txt");
+        ResetSiteClock();
+        SyncSiteClock();
+        const long long start = SiteNowMs();
+        // Ends a minute apart; the third comes in the same round as the second.
+        const char* items[] = {"x1", "x2", "x3"};
+        const long long ends[] = {start + 60'000, start + 120'000, start + 120'000};
+        for (int i = 0; i < 3; ++i) {
+            ScheduledBid bid = Bid(3000, ends[i]);
+            bid.url = std::string("http://page3.vanto.test/jp/auction/") + items[i];
+            bid.group = "カメラ";
+            std::string refusal;
+            ASSERT_TRUE(group.Schedule(bid, refusal)) << refusal;
+        }
+        h.server.SetPage(HOST, "/jp/auction/x1", test::SjisToEucJp(ITEM_PAGE));
+        bidAnswers.assign(c.firstAnswers.begin(), c.firstAnswers.end());
+        mono += 60'000 - 8'000;
+        std::vector<ScheduledBid> fired = group.FireDue("secret");
+        ASSERT_EQ(fired.size(), 1u);
+        EXPECT_EQ(fired[0].url, "http://page3.vanto.test/jp/auction/x1");
+
+        mono += 8'000 + 2'000; // the first has ended
+        if (!c.firstEndedPage.empty())
+            h.server.SetPage(HOST, "/jp/auction/x1", test::SjisToEucJp(c.firstEndedPage));
+        else
+            h.server.SetPage(HOST, "/jp/auction/x1", test::SjisToEucJp(ITEM_PAGE)); // still no word
+        group.SettleOutcomes();
+
+        // A restart in the middle of the group keeps its course.
+        ScheduledBids restarted(folder / "scheduled-bids.txt");
+        ASSERT_TRUE(restarted.Load(SiteNowMs()));
+        bidAnswers = {HIGHEST_PAGE};
+        mono += 120'000 - 60'000 - 2'000 - 8'000; // the second's and the third's moments
+        restarted.FireDue("secret");
+        EXPECT_EQ(restarted.Find("http://page3.vanto.test/jp/auction/x1")->state, c.firstState);
+        EXPECT_EQ(restarted.Find("http://page3.vanto.test/jp/auction/x2")->state, c.secondState)
+            << restarted.Find("http://page3.vanto.test/jp/auction/x2")->outcome;
+        EXPECT_EQ(restarted.Find("http://page3.vanto.test/jp/auction/x3")->state, c.thirdState)
+            << restarted.Find("http://page3.vanto.test/jp/auction/x3")->outcome;
+        // Never two bids standing in one group.
+        int standing = 0;
+        for (const ScheduledBid& bid : restarted.Bids())
+            standing += MayHaveWon(bid);
+        EXPECT_LE(standing, 1);
+    }
+}
+
+TEST(BidGroupsTest, EndsTooCloseToLearnTheFirstOutcomeAreNamed) {
+    std::vector<ScheduledBid> bids(4);
+    const long long ends[] = {1'000'000, 1'020'000, 1'100'000, 1'010'000};
+    const char* groups[] = {"a", "a", "a", "b"};
+    for (std::size_t i = 0; i < bids.size(); ++i) {
+        bids[i].url = "u" + std::to_string(i);
+        bids[i].endMs = ends[i];
+        bids[i].group = groups[i];
+    }
+    const std::vector<ScheduledBid> close = GroupEndsTooClose(bids, bids[0]);
+    ASSERT_EQ(close.size(), 1u);
+    EXPECT_EQ(close[0].url, "u1");
+    EXPECT_TRUE(GroupEndsTooClose(bids, bids[2]).empty());
+    ScheduledBid alone = bids[1];
+    alone.group.clear();
+    EXPECT_TRUE(GroupEndsTooClose(bids, alone).empty());
+    EXPECT_EQ(GroupNames(bids), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ScheduledBidsTest, FilesWithoutGroupsStillReadAndGroupsAreKept) {
+    test::WriteFileBytes(h.work / "scheduled-bids.txt",
+                         "# Kelo scheduled bids\npending\t3000\t1\t8\t" + std::to_string(SITE_START_MS + 60'000) +
+                             "\t" + ITEM_URL + "\t古い時計\t\n");
+    ASSERT_TRUE(store.Load(SITE_START_MS));
+    ASSERT_EQ(store.Bids().size(), 1u);
+    EXPECT_EQ(store.Bids()[0].state, ScheduledBidState::Pending);
+    EXPECT_TRUE(store.Bids()[0].group.empty());
+    // A bid without a group is written as before; one with a group adds it.
+    EXPECT_EQ(test::ReadFileBytes(h.work / "scheduled-bids.txt").find("\t\t"), std::string::npos);
+    ScheduledBid grouped = Bid(3000, SITE_START_MS + 90'000);
+    grouped.url = "http://page3.vanto.test/jp/auction/x1";
+    grouped.group = "時計\tどれか";
+    Schedule(grouped);
+    ScheduledBids reread(h.work / "scheduled-bids.txt");
+    ASSERT_TRUE(reread.Load(SITE_START_MS));
+    EXPECT_EQ(reread.Find(grouped.url)->group, "時計 どれか");
+    EXPECT_TRUE(reread.Find(ITEM_URL)->group.empty());
+}
+
+} // namespace
+} // namespace kelo
+
+namespace kelo {
+namespace {
+
+// Date headers have whole seconds: one answer leaves a second open, answers
+// whose second ticked over at other moments narrow it; a millisecond header
+// leaves none.
+TEST(SiteClockTest, ReadingTellsTheOffsetAndHowSureItIs) {
+    long long mono = 0;
+    SetMonotonicSource([&mono] { return mono; });
+    // The machine's clock is 2.4 s behind the site's.
+    SetWallClockSource([&mono] { return 7'198'000 + mono; });
+    ResetSiteClock();
+    EXPECT_FALSE(ReadSiteClock().known);
+
+    // The site's clock is really 7'200'400 at mono 0: its second ticks at mono 600.
+    NoteSiteHeader("Date: Thu, 01 Jan 1970 02:00:00 GMT\r\n"); // at mono 0
+    SiteClockReading reading = ReadSiteClock();
+    EXPECT_TRUE(reading.known);
+    EXPECT_FALSE(reading.exact);
+    EXPECT_EQ(reading.uncertaintyMs, 500);
+    mono = 590; // just before the tick: still the same second
+    NoteSiteHeader("Date: Thu, 01 Jan 1970 02:00:00 GMT\r\n");
+    EXPECT_EQ(ReadSiteClock().uncertaintyMs, 205);
+    mono = 650; // just past it: one second more
+    NoteSiteHeader("Date: Thu, 01 Jan 1970 02:00:01 GMT\r\n");
+    reading = ReadSiteClock();
+    EXPECT_LE(reading.uncertaintyMs, 30);
+    EXPECT_NEAR(static_cast<double>(reading.aheadOfMachineMs), 2'400.0, 60.0);
+    EXPECT_EQ(reading.dateAnswers, 3);
+
+    NoteSiteHeader("X-Site-Time-Ms: 7201050\r\n");
+    reading = ReadSiteClock();
+    EXPECT_TRUE(reading.exact);
+    EXPECT_EQ(reading.uncertaintyMs, 0);
+    EXPECT_EQ(reading.aheadOfMachineMs, 2'400);
+
+    SetMonotonicSource(nullptr);
+    SetWallClockSource(nullptr);
+    ResetSiteClock();
+}
+
+class FakeInhibitor : public SleepInhibitor {
+public:
+    bool Inhibit(std::string_view) override {
+        ++asked;
+        held = grants;
+        return grants;
+    }
+    void Release() override { held = false; }
+    bool grants = true;
+    bool held = false;
+    int asked = 0;
+};
+
+TEST(StayAwakeTest, HeldExactlyWhileWantedAndARefusalToldOnce) {
+    FakeInhibitor system;
+    {
+        StayAwake awake(system);
+        EXPECT_FALSE(awake.Follow(true, "a bid waits"));
+        EXPECT_TRUE(system.held);
+        EXPECT_FALSE(awake.Follow(true, "a bid waits"));
+        EXPECT_EQ(system.asked, 1) << "taken once, not at every look";
+        awake.Follow(false, "");
+        EXPECT_FALSE(system.held);
+        system.grants = false;
+        EXPECT_TRUE(awake.Follow(true, "a bid waits")) << "the first refusal is told";
+        system.grants = true;
+        EXPECT_FALSE(awake.Follow(true, "a bid waits"));
+        EXPECT_EQ(system.asked, 2) << "not asked again at every look while refused";
+        awake.Follow(false, "");
+        system.grants = false;
+        EXPECT_FALSE(awake.Follow(true, "a bid waits")) << "a refusal is told only once";
+        system.grants = true;
+        awake.Follow(false, "");
+        awake.Follow(true, "a bid waits");
+        EXPECT_TRUE(system.held);
+    }
+    EXPECT_FALSE(system.held) << "released when it goes";
 }
 
 } // namespace

@@ -11,8 +11,11 @@
 #include "item/KeloBidDlg.h"
 #include "item/KeloBidPlaceDlg.h"
 #include "item/KeloQuestionDlg.h"
+#include "item/KeloScheduleBidDlg.h"
+#include "item/SiteClockLabel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +69,8 @@ private slots:
     void ConfirmationDialogInBothModes();
     void AddFavoritesDialog();
     void BattleWindowOpensAnewEachTime();
+    void ScheduleDialogOffersGroupsAndWarnsOfEndsTooClose();
+    void SiteClockTellsOffsetAndHowSure();
 };
 
 void ItemDialogsTest::BidDialogOpensFreshWithAMaskedPassword() {
@@ -320,6 +325,67 @@ void ItemDialogsTest::BattleWindowOpensAnewEachTime() {
     QVERIFY(second && second->isVisible());
     second->close();
     QTRY_VERIFY(second.isNull());
+}
+
+void ItemDialogsTest::ScheduleDialogOffersGroupsAndWarnsOfEndsTooClose() {
+    kelo::desktop::KeloScheduleBidDlg dialog;
+    kelo::ScheduledBid bid;
+    bid.url = "http://page3.vanto.test/jp/auction/x123";
+    bid.title = "title";
+    bid.endMs = 1'800'000'000'000LL;
+    dialog.SetBid(bid, false);
+    std::vector<kelo::ScheduledBid> scheduled;
+    dialog.SetActions(
+        [&](const kelo::ScheduledBid& entry, std::string&) {
+            scheduled.push_back(entry);
+            return true;
+        },
+        {});
+    int checked = 0;
+    dialog.SetGroups({QStringLiteral("カメラ"), QStringLiteral("時計")}, [&](const kelo::ScheduledBid& entry) {
+        ++checked;
+        return entry.group == kelo::desktop::ToSjis(QStringLiteral("カメラ")) ? QStringLiteral("近すぎます。")
+                                                                               : QString();
+    });
+    QCOMPARE(dialog.GroupField()->count(), 2);
+    QVERIFY2(dialog.GroupField()->currentText().isEmpty(), "a bid of its own unless a group is chosen");
+    dialog.AmountField()->setText(QStringLiteral("5000"));
+    dialog.GroupField()->setCurrentIndex(0);
+    dialog.show();
+    SaveScreenshot(&dialog, "schedule-dialog-group");
+    // Warned first; the same entry confirmed again is scheduled.
+    dialog.ScheduleButton()->click();
+    QVERIFY(scheduled.empty());
+    QVERIFY(dialog.RefusalLine()->text().startsWith(QStringLiteral("近すぎます。")));
+    dialog.ScheduleButton()->click();
+    QCOMPARE(scheduled.size(), std::size_t{1});
+    QCOMPARE(kelo::desktop::FromSjis(scheduled[0].group), QStringLiteral("カメラ"));
+
+    // A new group typed in the box, trimmed, with no warning.
+    dialog.SetBid(bid, false);
+    dialog.AmountField()->setText(QStringLiteral("5000"));
+    dialog.GroupField()->setEditText(QStringLiteral(" 本 "));
+    dialog.ScheduleButton()->click();
+    QCOMPARE(scheduled.size(), std::size_t{2});
+    QCOMPARE(kelo::desktop::FromSjis(scheduled[1].group), QStringLiteral("本"));
+    QVERIFY(checked >= 3);
+}
+
+void ItemDialogsTest::SiteClockTellsOffsetAndHowSure() {
+    using kelo::desktop::SiteClockLabel;
+    kelo::SiteClockReading reading;
+    QCOMPARE(SiteClockLabel::Text(reading), QStringLiteral("ｻｲﾄ時計 未取得"));
+    reading.known = true;
+    reading.aheadOfMachineMs = -1'234;
+    reading.uncertaintyMs = 320;
+    reading.dateAnswers = 4;
+    QCOMPARE(SiteClockLabel::Text(reading), QStringLiteral("ｻｲﾄ時計 -1.23秒 ±0.32秒"));
+    QVERIFY(SiteClockLabel::Explanation(reading).contains(QStringLiteral("遅れて")));
+    QVERIFY(SiteClockLabel::Explanation(reading).contains(QStringLiteral("4回")));
+    reading.exact = true;
+    reading.aheadOfMachineMs = 15;
+    reading.uncertaintyMs = 0;
+    QCOMPARE(SiteClockLabel::Text(reading), QStringLiteral("ｻｲﾄ時計 +0.015秒"));
 }
 
 QTEST_MAIN(ItemDialogsTest)

@@ -31,6 +31,7 @@ expected=(
   /usr/share/man/man1/sitesim.1.gz
   /usr/share/kelo/welcome.htm
   # Kelo's systemd user units (/usr/lib/systemd/user/*.service) go here too.
+  /usr/lib/systemd/user/kelo-scheduler.service
 )
 sizes=(16 22 24 32 48 64 128 256)
 for side in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${side}x${side}/apps/kelo.png"); done

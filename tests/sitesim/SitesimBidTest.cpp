@@ -522,3 +522,65 @@ TEST_F(SitesimBidding, AuctionControlsRefuseBadRequestsAndResetForgetsThem)
 
 } // namespace
 } // namespace sitesim::test
+
+namespace sitesim::test {
+namespace {
+
+TEST_F(SitesimBidding, SameMinuteLotsShareOneSellerAndOneEnd)
+{
+    std::lock_guard lock(sites_.Server().House().Mutex());
+    const Catalogue& catalogue = sites_.Server().House().Current();
+    ASSERT_EQ(catalogue.SameMinuteLots().size(), static_cast<size_t>(Catalogue::SAME_MINUTE_LOTS));
+    const AuctionItem& first = catalogue.Items()[static_cast<size_t>(catalogue.SameMinuteLots().front())];
+    EXPECT_EQ(first.endTime % 60, 0);
+    EXPECT_GT(first.endTime, std::time(nullptr) + 30 * 60);
+    for (int index : catalogue.SameMinuteLots()) {
+        const AuctionItem& item = catalogue.Items()[static_cast<size_t>(index)];
+        EXPECT_EQ(item.endTime, first.endTime) << item.id;
+        EXPECT_EQ(item.seller, first.seller) << item.id;
+        EXPECT_EQ(item.quantity, 1) << item.id;
+    }
+}
+
+// A held answer comes late but its bid counts at its arrival, and requests
+// sent together are held side by side, not one after another.
+TEST_F(SitesimBidding, DelayHoldsAnswersSideBySideAndLogsBidsAtArrival)
+{
+    const AuctionItem item = FindItem(false);
+    sites_.Control("/delay?ms=300");
+    std::vector<std::thread> clients;
+    std::vector<std::int64_t> took(6);
+    for (size_t i = 0; i < took.size(); ++i)
+        clients.emplace_back([&, i] {
+            const std::int64_t start = WallMs();
+            Answer answer = sites_.Get(VantoPages::ItemHost(item), "/jp/auction/" + item.id, cookie_);
+            took[i] = answer.status == 200 ? WallMs() - start : -1;
+        });
+    for (std::thread& client : clients)
+        client.join();
+    for (std::int64_t ms : took) {
+        EXPECT_GE(ms, 300);
+        EXPECT_LT(ms, 1500); // six held one after another would take 1.8 s
+    }
+    const std::int64_t before = WallMs();
+    sites_.Get("control.sitesim.test", "/bidlog");
+    EXPECT_LT(WallMs() - before, 300) << "control answers are never held";
+
+    const std::int64_t sent = WallMs();
+    EXPECT_NE(BidFromItemPage(item.id, 100000000).find("あなたの入札額が現在の最高値です。"), std::string::npos);
+    const auto log = BidLog(item.id);
+    ASSERT_EQ(log.size(), 1u);
+    // The item page and the confirmation were held before the bid left.
+    EXPECT_GE(std::stoll(log[0][3]) - sent, 600);
+    EXPECT_LE(WallMs() - std::stoll(log[0][3]), 5000);
+    EXPECT_GE(WallMs() - std::stoll(log[0][3]), 300) << "logged at arrival, answered later";
+
+    sites_.Control("/reset");
+    const std::int64_t after = WallMs();
+    sites_.Get(VantoPages::ItemHost(item), "/jp/auction/" + item.id);
+    EXPECT_LT(WallMs() - after, 300) << "reset drops the delay";
+    EXPECT_EQ(sites_.Get("control.sitesim.test", "/delay?ms=x").status, 400);
+}
+
+} // namespace
+} // namespace sitesim::test
