@@ -32,6 +32,7 @@ private:
                   bool& accepted);
     Page Remember(const SiteRequest& request, int host, const std::string& member);
     Page Login(const SiteRequest& request, const std::string& member);
+    Page SellerRating(const SiteRequest& request, const std::string& member, std::time_t now);
 
     static ListingSlice Slice(const Catalogue& catalogue, const std::vector<int>& found, int firstWanted,
                               const std::string& linkBase);

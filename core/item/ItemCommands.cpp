@@ -5,15 +5,13 @@
 #include "item/BidDialog.h"
 #include "item/BidEntryCheck.h"
 #include "item/BidExchange.h"
-#include "item/Browser.h"
-#include "item/ButtonBar.h"
-#include "item/ItemPageUrls.h"
+#include "item/ItemOpening.h"
 #include "item/QuestionDialog.h"
 
 namespace kelo {
 
 void OnBid(std::string_view url, std::string_view title, BidDialog& bidDialog, BidPlaceDialog& placeDialog) {
-    if (url.empty())
+    if (url.empty() || IsSecondaryItemUrl(url))
         return;
     // Refused before the dialog opens: the user should not type an amount and
     // a password only to be told that a listing is still running.
@@ -38,27 +36,10 @@ void OnBid(std::string_view url, std::string_view title, BidDialog& bidDialog, B
 }
 
 void OnQuestion(std::string_view url, std::string_view title, QuestionDialog& dialog) {
-    if (url.empty())
+    if (url.empty() || IsSecondaryItemUrl(url))
         return;
     std::string question;
     dialog.ShowQuestion(title, question);
-}
-
-void OnPageButton(SummaryMode mode, ButtonBar& bar, Browser& browser) {
-    ItemPageUrls urls;
-    if (!BuildItemPageUrls(bar.CurrentPageUrl(), bar.CurrentItemUrl(), urls))
-        return;
-    const std::string& url = mode == SUMMARY_BID_HISTORY ? urls.bidHistory
-                             : mode == SUMMARY_QANDA     ? urls.questions
-                                                         : urls.itemPage;
-    browser.ShowInBrowser(ShowItemSummary(url, mode, bar));
-    bar.SetCurrentPage(url, mode);
-}
-
-void OnReloadButton(ButtonBar& bar, Browser& browser) {
-    // The page's own markers: a bid history read as an item page is no page at all.
-    const std::string url = bar.CurrentPageUrl();
-    browser.ShowInBrowser(ShowItemSummary(url, bar.CurrentPageMode(), bar));
 }
 
 } // namespace kelo

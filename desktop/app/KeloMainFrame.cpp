@@ -15,7 +15,7 @@
 #include "controls/FlatButton.h"
 #include "controls/KeloToolBar.h"
 #include "controls/KeloView.h"
-#include "item/ItemCommands.h"
+#include "item/ItemOpening.h"
 #include "item/KeloBattleWnd.h"
 #include "item/KeloBidDlg.h"
 #include "item/KeloBidPlaceDlg.h"
@@ -59,6 +59,8 @@ constexpr std::array HANDLED_COMMANDS{
 
 // How long a notice's balloon stays when the window is not in the tray.
 constexpr int NOTICE_SHOWN_MS = 10'000;
+// How long a word about the current item stays in the status bar.
+constexpr int STATUS_NOTE_MS = 15'000;
 
 // The panes F6 walks through, in the order of the window.
 enum PaneOrder { PANE_TREE, PANE_LIST, PANE_BUTTON_BAR, PANE_BROWSER, PANE_COUNT };
@@ -232,6 +234,8 @@ void KeloMainFrame::ConnectPanes() {
         if (!OnItemMenuCommand(id, FocusedPane::ButtonBar))
             OnCommand(id);
     });
+    connect(ButtonBarView(), &KeloView::statusNote, this,
+            [this](const QString& text) { statusBar()->showMessage(text, STATUS_NOTE_MS); });
     connect(HtmlView(), &KeloHtmlView::menuCommand, this, &KeloMainFrame::OnPaneMenuCommand);
     for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID, ID_MAIL_FRIEND, ID_IGNORE_TITLE})
         HtmlView()->SetMenuCommandAvailable(id, id == ID_IGNORE_TITLE);
@@ -382,10 +386,10 @@ void KeloMainFrame::OnCommand(int id) {
     case ID_APP_ABOUT: ShowAboutBox(); break;
     case ID_SAMPLE_ROWS: commands_->FillSampleRows(); break;
     case ID_SEARCH_TARGET_MENU: ShowSearchTargetMenu(); break;
-    case ID_BUTTON_DETAILS: OnPageButton(SUMMARY_ITEM_PAGE, *ButtonBarView(), *HtmlView()); break;
-    case ID_BUTTON_BID_RECORD: OnPageButton(SUMMARY_BID_HISTORY, *ButtonBarView(), *HtmlView()); break;
-    case ID_BUTTON_QANDA: OnPageButton(SUMMARY_QANDA, *ButtonBarView(), *HtmlView()); break;
-    case ID_BUTTON_REFRESH: OnReloadButton(*ButtonBarView(), *HtmlView()); break;
+    case ID_BUTTON_DETAILS: OpenCurrentItemPage(SUMMARY_ITEM_PAGE, *ButtonBarView(), *HtmlView()); break;
+    case ID_BUTTON_BID_RECORD: OpenCurrentItemPage(SUMMARY_BID_HISTORY, *ButtonBarView(), *HtmlView()); break;
+    case ID_BUTTON_QANDA: OpenCurrentItemPage(SUMMARY_QANDA, *ButtonBarView(), *HtmlView()); break;
+    case ID_BUTTON_REFRESH: ReloadCurrentPage(*ButtonBarView(), *HtmlView()); break;
     case ID_DELETE_FAVORITE:
         commands_->OnDeleteFavorite();
         RefreshFavoritesMenu();

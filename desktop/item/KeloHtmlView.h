@@ -61,6 +61,8 @@ public:
 
     // A saved page's local path or an address; an empty text does nothing.
     void ShowInBrowser(std::string_view pathOrUrl) override;
+    // A saved part as a document of the page's own address.
+    void ShowSavedPage(std::string_view path, std::string_view pageUrl) override;
     // Puts the start page into the cache folder when it is missing there (a
     // page the user edited stays as it is) and shows it.
     void OpenStartPage();
