@@ -3,6 +3,7 @@
 #include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
 #include "listing/RowCut.h"
+#include "net/HtmlEntities.h"
 #include "net/FetchWait.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
@@ -100,7 +101,8 @@ void MyAuctionLoader::HandleRow(std::string_view row) {
         StripMarkup(rightCell, timeLeft, false);
 
     ResultList& list = ports_.list;
-    InsertListingRow(list, ROW_ICON_PRIMARY, list.RowCount(), title, price, highestBidder, timeLeft, link);
+    InsertListingRow(list, ROW_ICON_PRIMARY, list.RowCount(), DecodeHtmlEntities(title), price, highestBidder,
+                     timeLeft, link);
     ports_.pump.PumpOneMessage();
 }
 

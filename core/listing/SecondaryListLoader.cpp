@@ -4,6 +4,7 @@
 #include "base/NetworkOperation.h"
 #include "listing/PageLink.h"
 #include "listing/RowCut.h"
+#include "net/HtmlEntities.h"
 #include "net/FetchWait.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
@@ -107,7 +108,7 @@ void SecondaryListLoader::LoadRows(std::string_view page, long from) {
 
         // No end time is no time left, rather than a span from a date that never was.
         const std::string timeLeft = endTime.value.empty() ? std::string() : FormatTimeLeft(endTime.value);
-        InsertListingRow(ports_.list, ROW_ICON_SECONDARY, startPosition_ + inserted, title.value,
+        InsertListingRow(ports_.list, ROW_ICON_SECONDARY, startPosition_ + inserted, DecodeHtmlEntities(title.value),
                          PriceText(price.value), BidsText(bids.value), timeLeft, ItemUrl(link.value));
         ++inserted;
 
