@@ -554,14 +554,14 @@ void KeloMainFrame::ShowSearchTargetMenu() {
     EZMenu menu(20, 32, this);
     menu.setObjectName(QStringLiteral("searchTargetMenu"));
     // Each item goes in at the top, so the last one inserted leads.
-    menu.InsertItem(0, SEARCH_TARGET_FIRST, QString(), QPixmap());
-    menu.InsertItem(0, SEARCH_TARGET_THIRD, QStringLiteral("Ferra"), ArtworkPixmap(QStringLiteral("emblem-ferra"), {32, 32}));
+    menu.InsertItem(0, SEARCH_TARGET_FIRST, QString());
+    menu.InsertItem(0, SEARCH_TARGET_THIRD, QStringLiteral("Ferra"), ArtworkIcon(QStringLiteral("emblem-ferra")));
     menu.InsertItem(0, SEARCH_TARGET_SECONDARY, QStringLiteral("SOREL"),
-                    ArtworkPixmap(QStringLiteral("emblem-sorel"), {32, 32}));
+                    ArtworkIcon(QStringLiteral("emblem-sorel")));
     menu.InsertItem(0, SEARCH_TARGET_PRIMARY, QStringLiteral("Vanto!ｵｰｸｼｮﾝ"),
-                    ArtworkPixmap(QStringLiteral("emblem-vanto"), {32, 32}));
+                    ArtworkIcon(QStringLiteral("emblem-vanto")));
     menu.InsertSeparator(0, SEARCH_TARGET_FIRST + 2);
-    menu.InsertItem(0, SEARCH_TARGET_ALL, QStringLiteral("全て"), ArtworkPixmap(QStringLiteral("app-icon"), {32, 32}));
+    menu.InsertItem(0, SEARCH_TARGET_ALL, QStringLiteral("全て"), ArtworkIcon(QStringLiteral("app-icon")));
     menu.RemoveItem(SEARCH_TARGET_FIRST);
     const int chosen = menu.TrackPopup(QCursor::pos());
     if (chosen != 0)

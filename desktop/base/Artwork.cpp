@@ -21,6 +21,22 @@ QIcon ArtworkIcon(const QString& name) {
     return *found;
 }
 
+QIcon ArtworkStateIcon(const QString& atRest, const QString& chosen) {
+    if (!ArtworkExists(atRest))
+        return {};
+    const QString chosenPath = ResourcePath(ArtworkExists(chosen) ? chosen : atRest);
+    QIcon icon;
+    icon.addFile(ResourcePath(atRest), {}, QIcon::Normal, QIcon::Off);
+    icon.addFile(chosenPath, {}, QIcon::Selected, QIcon::Off);
+    icon.addFile(chosenPath, {}, QIcon::Active, QIcon::Off);
+    if (chosen != atRest) {
+        icon.addFile(chosenPath, {}, QIcon::Normal, QIcon::On);
+        icon.addFile(chosenPath, {}, QIcon::Selected, QIcon::On);
+        icon.addFile(chosenPath, {}, QIcon::Active, QIcon::On);
+    }
+    return icon;
+}
+
 QPixmap ArtworkPixmap(const QString& name, QSize size) {
     return ArtworkPixmap(name, size, qApp ? qApp->devicePixelRatio() : 1.0);
 }

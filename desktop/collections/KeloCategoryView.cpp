@@ -22,10 +22,21 @@ const char* const IMAGE_NAMES[] = {
     "tree-favorites", "tree-my-auction", "tree-history", "tree-network",
 };
 
-QPixmap ImagePixmap(int image, int size) {
+QString ImageName(int image) {
     if (image < 0 || image >= static_cast<int>(std::size(IMAGE_NAMES)))
         return {};
-    return ArtworkPixmap(QString::fromLatin1(IMAGE_NAMES[image]), QSize(size, size));
+    return QString::fromLatin1(IMAGE_NAMES[image]);
+}
+
+// What a node's picture says, for those who cannot see it.
+QString ImageMeaning(int image) {
+    static const char* const MEANINGS[] = {
+        "フォルダ", "フォルダ", "ページ", "一覧", "お気に入り", "マイオークション", "履歴", "サイト",
+    };
+    static_assert(std::size(MEANINGS) == std::size(IMAGE_NAMES));
+    if (image < 0 || image >= static_cast<int>(std::size(MEANINGS)))
+        return {};
+    return QString::fromUtf8(MEANINGS[image]);
 }
 
 } // namespace
@@ -81,35 +92,21 @@ void KeloCategoryView::SetMenuCommandAvailable(int command, bool available) {
 }
 
 // Two pictures per node, as the tree gives them: the normal one and the one
-// for a selected node. A folder also opens when its branch is opened.
+// for a selected node. A folder also opens when its branch is opened. Both
+// are drawn from the artwork at whatever size and pixel ratio the tree asks.
 const QIcon& KeloCategoryView::NodeIcon(int image, int selectedImage) {
     const int key = image * 16 + selectedImage;
     auto found = icons_.find(key);
     if (found != icons_.end())
         return *found;
-    QIcon icon;
-    for (int size : {16, 32}) {
-        const QPixmap normal = ImagePixmap(image, size);
-        if (normal.isNull())
-            continue;
-        const QPixmap selected = ImagePixmap(selectedImage, size);
-        const QPixmap& chosen = selected.isNull() ? normal : selected;
-        icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
-        icon.addPixmap(chosen, QIcon::Selected, QIcon::Off);
-        icon.addPixmap(chosen, QIcon::Active, QIcon::Off);
-        if (image != selectedImage) {
-            icon.addPixmap(chosen, QIcon::Normal, QIcon::On);
-            icon.addPixmap(chosen, QIcon::Selected, QIcon::On);
-            icon.addPixmap(chosen, QIcon::Active, QIcon::On);
-        }
-    }
-    return *icons_.insert(key, icon);
+    return *icons_.insert(key, ArtworkStateIcon(ImageName(image), ImageName(selectedImage)));
 }
 
 QTreeWidgetItem* KeloCategoryView::MakeItem(const TreeNode& node, TreeNodeId id) {
     auto* item = new QTreeWidgetItem;
     item->setText(0, FromSjis(node.text));
     item->setIcon(0, NodeIcon(node.image, node.selectedImage));
+    item->setData(0, Qt::AccessibleDescriptionRole, ImageMeaning(node.image));
     item->setData(0, NODE_ROLE, QVariant::fromValue<TreeNodeId>(id));
     items_.insert(id, item);
     return item;

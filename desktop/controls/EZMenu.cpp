@@ -1,5 +1,8 @@
 #include "controls/EZMenu.h"
 
+#include "controls/ControlAccessibility.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -33,6 +36,7 @@ EZMenu::EZMenu(int sideBarWidth, int iconSize, QWidget* owner)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setFont(owner ? owner->font() : QApplication::font());
+    InstallControlAccessibility();
 }
 
 void EZMenu::InsertItem(int position, int id, const QString& text, const QIcon& icon) {
@@ -86,6 +90,15 @@ QString EZMenu::ItemText(int id) const {
 bool EZMenu::IsSeparator(int id) const {
     const int index = IndexOf(id);
     return index >= 0 && items_[std::size_t(index)].separator;
+}
+
+QString EZMenu::SideBarText() { return QStringLiteral("Kelo"); }
+
+bool EZMenu::IsItemEnabled(int id) const { return Choosable(IndexOf(id)); }
+
+void EZMenu::ChooseItem(int id) {
+    if (Choosable(IndexOf(id)))
+        Finish(id);
 }
 
 QSize EZMenu::MeasureItem(QSize textSize, int sideBarWidth, int iconSize) {
@@ -153,6 +166,20 @@ void EZMenu::Select(int index) {
         return;
     selected_ = index;
     update();
+    TellSelection();
+}
+
+// A screen reader follows the highlight through the items as through a
+// menu of the system's own.
+void EZMenu::TellSelection() {
+    if (selected_ < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(this);
+    QAccessibleInterface* item = menu ? menu->child(selected_) : nullptr;
+    if (!item)
+        return;
+    QAccessibleEvent focus(item, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void EZMenu::Step(int direction) {
@@ -212,11 +239,15 @@ void EZMenu::Finish(int chosen) {
 void EZMenu::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     setFocus(Qt::PopupFocusReason);
+    QAccessibleEvent start(this, QAccessible::PopupMenuStart);
+    QAccessible::updateAccessibility(&start);
     emit shown();
 }
 
 void EZMenu::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    QAccessibleEvent end(this, QAccessible::PopupMenuEnd);
+    QAccessible::updateAccessibility(&end);
     selected_ = -1;
     if (loop_)
         loop_->quit();
@@ -277,7 +308,7 @@ void EZMenu::DrawSideBar(QPainter& painter) const {
     painter.translate(bar.left(), bar.bottom() + 1);
     painter.rotate(-90);
     painter.drawText(QRect(4, 0, bar.height() - 8, bar.width()), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Kelo"));
+                     SideBarText());
     painter.restore();
 }
 

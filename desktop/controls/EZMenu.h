@@ -32,6 +32,12 @@ public:
     std::vector<int> ItemIds() const;
     QString ItemText(int id) const;
     bool IsSeparator(int id) const;
+    bool IsItemEnabled(int id) const;
+    // What the side bar reads.
+    static QString SideBarText();
+    // Closes the menu with that item chosen, as a click on it does; an item
+    // that cannot be chosen leaves the menu as it is.
+    void ChooseItem(int id);
 
     // An item's size: a separator is SEPARATOR_HEIGHT high; any other item is
     // as wide as the side bar, the icon, the text and 8 pixels, and as high
@@ -78,6 +84,7 @@ private:
     bool Choosable(int index) const;
     QRect RectOf(int index) const;
     void Select(int index);
+    void TellSelection();
     void Step(int direction);
     void Finish(int chosen);
     void DrawSideBar(QPainter& painter) const;

@@ -125,11 +125,16 @@ KeloView::KeloView(QWidget* parent) : QWidget(parent), title_(new QLabel(this)) 
     title_->setWordWrap(true);
     title_->setTextFormat(Qt::PlainText);
 
+    title_->setAccessibleDescription(QStringLiteral("商品名"));
+
     const Qt::Alignment alignments[FIELD_COUNT] = {Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignHCenter,
                                                    Qt::AlignHCenter};
+    // What each field holds, told to screen readers beside its value.
+    const char* const meanings[FIELD_COUNT] = {"数量", "現在価格", "希望落札価格", "最低落札価格未達", "終了日時と残り時間"};
     for (int i = 0; i < FIELD_COUNT; ++i) {
         fields_[std::size_t(i)] = new SummaryField(alignments[i], this);
         fields_[std::size_t(i)]->setObjectName(QStringLiteral("summaryField%1").arg(i));
+        fields_[std::size_t(i)]->setAccessibleDescription(QString::fromUtf8(meanings[i]));
     }
 
     // The left group never moves.

@@ -1,5 +1,8 @@
 #include "controls/SummaryField.h"
 
+#include "controls/ControlAccessibility.h"
+
+#include <QAccessible>
 #include <QPainter>
 
 namespace kelo::desktop {
@@ -7,14 +10,19 @@ namespace kelo::desktop {
 SummaryField::SummaryField(Qt::Alignment alignment, QWidget* parent) : QFrame(parent), alignment_(alignment) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
+    InstallControlAccessibility();
 }
 
 void SummaryField::SetText(const QString& text) {
     if (text == text_)
         return;
     text_ = text;
-    setAccessibleName(text);
     update();
+    // A screen reader that shows the field hears the new value.
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    QAccessibleValueChangeEvent changed(this, text);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QString SummaryField::ShownText() const {

@@ -13,6 +13,7 @@ public:
 
     void SetText(const QString& text);
     QString Text() const { return text_; }
+    Qt::Alignment Alignment() const { return alignment_; }
     // What the field shows now, ellipsis and all.
     QString ShownText() const;
 

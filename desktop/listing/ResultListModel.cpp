@@ -16,6 +16,12 @@ const char* const PICTURE_NAMES[] = {
     "list-camera",  "list-escrow",    "list-featured", "list-new",
 };
 
+// What each picture says, for those who cannot see it: the site of the row,
+// then the marks.
+const char* const PICTURE_MEANINGS[] = {
+    "Vanto", "Sorel", "Ferra", "その他のサイト", "写真あり", "エスクロー対応", "注目", "新着",
+};
+
 Qt::Alignment AlignmentOf(ColumnAlign align) {
     switch (align) {
     case ColumnAlign::Right: return Qt::AlignRight | Qt::AlignVCenter;
@@ -144,6 +150,12 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
         const QIcon* picture = Picture(rows_[row], column);
         return picture ? QVariant(*picture) : QVariant();
     }
+    case Qt::AccessibleTextRole:
+        if (!IsPictureColumn(column))
+            return {};
+        if (const QIcon* picture = Picture(rows_[row], column))
+            return QString::fromUtf8(PICTURE_MEANINGS[picture - pictures_.data()]);
+        return QString();
     case Qt::ForegroundRole:
         return shown_[row].colour.isValid() ? QVariant(QBrush(shown_[row].colour)) : QVariant();
     case Qt::TextAlignmentRole: return static_cast<int>(ColumnAlignment(column, column3_));
@@ -159,8 +171,16 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
         QStringLiteral("残り時間"), QStringLiteral("URL"),  QStringLiteral("写"),     QStringLiteral("エ"),
         QStringLiteral("プ"),   QStringLiteral("注"),   QStringLiteral("新"),
     };
+    // The picture columns' headings spelt out; the one-letter headings are
+    // what the eye reads.
+    static const QString SPOKEN_HEADINGS[] = {
+        QStringLiteral("サイト"), {}, {}, {}, {}, {}, QStringLiteral("写真"), QStringLiteral("エスクロー"), {},
+        QStringLiteral("注目"), QStringLiteral("新着"),
+    };
     if (role == Qt::DisplayRole)
         return section == RESULT_COLUMN_BIDS ? column3Text_ : HEADINGS[section];
+    if (role == Qt::AccessibleTextRole && !SPOKEN_HEADINGS[section].isEmpty())
+        return SPOKEN_HEADINGS[section];
     if (role == Qt::TextAlignmentRole)
         return static_cast<int>(ColumnAlignment(section, column3_));
     return {};
