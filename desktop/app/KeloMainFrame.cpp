@@ -234,8 +234,12 @@ void KeloMainFrame::ConnectPanes() {
         if (!OnItemMenuCommand(id, FocusedPane::ButtonBar))
             OnCommand(id);
     });
-    connect(ButtonBarView(), &KeloView::statusNote, this,
-            [this](const QString& text) { statusBar()->showMessage(text, STATUS_NOTE_MS); });
+    connect(ButtonBarView(), &KeloView::statusNote, this, [this](const QString& text) {
+        if (text.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(text, STATUS_NOTE_MS);
+    });
     connect(HtmlView(), &KeloHtmlView::menuCommand, this, &KeloMainFrame::OnPaneMenuCommand);
     for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID, ID_MAIL_FRIEND, ID_IGNORE_TITLE})
         HtmlView()->SetMenuCommandAvailable(id, id == ID_IGNORE_TITLE);

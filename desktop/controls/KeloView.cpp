@@ -186,8 +186,13 @@ void KeloView::ShowTitle(std::string_view title) {
     const QString text = FromSjis(title);
     title_->setText(text);
     UpdateButtons();
-    if (!CurrentItemIsPrimary())
+    // The word about a Sorel item goes with it.
+    const bool secondary = !CurrentItemIsPrimary();
+    if (secondary)
         emit statusNote(QStringLiteral("Sorelの商品です: 入札と質問はVanto!ｵｰｸｼｮﾝの商品だけです"));
+    else if (secondaryShown_)
+        emit statusNote(QString());
+    secondaryShown_ = secondary;
 }
 
 void KeloView::ShowSummaryFields(const ItemSummaryFields& fields) {

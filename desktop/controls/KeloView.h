@@ -48,7 +48,8 @@ public:
 signals:
     // A button, or an entry of the bar's menu.
     void commandTriggered(int id);
-    // A word for the status bar about the item just made current.
+    // A word for the status bar about the item just made current; an empty
+    // text takes the last one back.
     void statusNote(const QString& text);
 
 protected:
@@ -64,6 +65,7 @@ private:
     std::array<FlatButton*, LAST_BUTTON - FIRST_BUTTON + 1> buttons_{};
     // Which buttons the main window has a handler for.
     std::array<bool, LAST_BUTTON - FIRST_BUTTON + 1> handled_{true, true, true, true, true, true, true};
+    bool secondaryShown_ = false;
     QLabel* title_;
     std::array<SummaryField*, FIELD_COUNT> fields_{};
     std::array<QFrame*, 3> dividers_{};

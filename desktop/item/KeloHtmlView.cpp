@@ -27,6 +27,8 @@ namespace {
 // The engine accepts a cookie asynchronously; a page is held back this long
 // at most for cookies that just came from the shared file.
 constexpr int COOKIE_WAIT_MS = 3000;
+// How long a stopped load may take to say so.
+constexpr int STOP_WAIT_MS = 1000;
 // The engine hands page content over as a percent-encoded data address,
 // which it refuses beyond this many characters.
 constexpr qint64 MAX_DATA_ADDRESS_CHARS = 2 * 1024 * 1024;
@@ -97,11 +99,26 @@ KeloHtmlView::KeloHtmlView(QWidget* parent) : QWidget(parent) {
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &KeloHtmlView::ShowContextMenu);
     connect(view_, &QWebEngineView::loadFinished, this, &KeloHtmlView::pageLoaded);
+    connect(view_, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
+    connect(view_, &QWebEngineView::loadFinished, this, [this] {
+        loading_ = false;
+        if (stopWait_->isActive())
+            RunPendingNavigation();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     setFocusProxy(view_);
+
+    // A load that does not say it stopped is taken as stopped after this.
+    stopWait_ = new QTimer(this);
+    stopWait_->setSingleShot(true);
+    stopWait_->setInterval(STOP_WAIT_MS);
+    connect(stopWait_, &QTimer::timeout, this, [this] {
+        loading_ = false;
+        RunPendingNavigation();
+    });
 
     cookieWait_ = new QTimer(this);
     cookieWait_->setSingleShot(true);
@@ -276,6 +293,16 @@ void KeloHtmlView::RunPendingNavigation() {
     cookieWait_->stop();
     if (!pendingLoad_)
         return;
+    // Content handed over while another document is still loading may lose
+    // the address it was given: the load on its way is stopped first.
+    if (loading_) {
+        if (!stopWait_->isActive()) {
+            stopWait_->start();
+            view_->stop();
+        }
+        return;
+    }
+    stopWait_->stop();
     const std::function<void()> load = std::move(pendingLoad_);
     pendingLoad_ = nullptr;
     load();

@@ -98,6 +98,8 @@ private:
     QNetworkProxy engineProxy_;
     CookieBridge* cookies_ = nullptr;
     QTimer* cookieWait_ = nullptr;
+    QTimer* stopWait_ = nullptr;
+    bool loading_ = false;
     std::function<void()> pendingLoad_;
     QList<int> availableCommands_;
 };

@@ -262,6 +262,7 @@ private slots:
         Search(RUNNING_LOT);
         ShowRow(0);
         QVERIFY(bar->Button(ID_BUTTON_BID)->isEnabled());
+        QVERIFY(!frame_->statusBar()->currentMessage().contains(QStringLiteral("Sorel")));
     }
 };
 
