@@ -29,6 +29,10 @@ constexpr CommandShape COMMANDS[] = {
     {"tree", 0, 0, {}},
     {"snipe", 2, 2, {"quantity", "lead", "password"}},
     {"battle", 0, 0, {"watch"}},
+    {"saved", 0, 0, {}},
+    {"saved add", 0, 1, {"name", "category"}},
+    {"saved delete", 1, 1, {}},
+    {"saved run", 0, 1, {}},
 };
 
 // battle's --watch takes the seconds between rounds; favorites add's is a switch.
@@ -58,6 +62,10 @@ bool SetOption(CommandLine& line, std::string_view name, std::string value, std:
         line.lead = std::move(value);
     } else if (name == "watch") {
         line.everySeconds = std::move(value);
+    } else if (name == "name") {
+        line.name = std::move(value);
+    } else if (name == "category") {
+        line.category = std::move(value);
     } else {
         line.password = std::move(value);
     }
@@ -105,6 +113,10 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
         line.command += " " + words[1];
         used = 2;
     }
+    if (line.command == "saved" && words.size() > 1 && (words[1] == "add" || words[1] == "delete" || words[1] == "run")) {
+        line.command += " " + words[1];
+        used = 2;
+    }
     const CommandShape* shape = FindShape(line.command);
     if (!shape) {
         error = "unknown command " + words[0];
@@ -135,6 +147,10 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
         }
     }
 
+    if (line.command == "saved add" && line.operands.empty() == !line.category) {
+        error = "saved add takes a KEYWORD or --category URL";
+        return false;
+    }
     if (line.command == "mylist") {
         const std::string& list = line.operands[0];
         if (list.size() != 1 || list[0] < '0' || list[0] > '3') {
@@ -184,6 +200,19 @@ const char* CommandLine::Usage() {
            "  kelo-cli favorites delete NAME\n"
            "  kelo-cli history                 title and URL, oldest first\n"
            "  kelo-cli tree                    the category tree\n"
+           "\n"
+           "Saved searches (run by the desktop application every 15, 30 or 60 minutes):\n"
+           "  kelo-cli saved                   name, kind, minutes between runs (0 by hand),\n"
+           "                                   new listings and what is searched\n"
+           "  kelo-cli saved add KEYWORD [--name NAME]\n"
+           "  kelo-cli saved add --category URL [--name NAME]\n"
+           "                                   saves a keyword search or a category listing,\n"
+           "                                   run every 60 minutes; the name is the keyword\n"
+           "                                   or URL unless given\n"
+           "  kelo-cli saved delete NAME\n"
+           "  kelo-cli saved run [NAME]        runs one or every saved search and prints each\n"
+           "                                   listing not seen by an earlier run: the saved\n"
+           "                                   search's name, then the row as search prints it\n"
            "\n"
            "Without --password, snipe takes the Vanto password of the options when it is\n"
            "set; otherwise the password is read from the terminal without echo.\n"

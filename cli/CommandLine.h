@@ -16,6 +16,8 @@ struct CommandLine {
     std::optional<std::string> password;
     std::optional<std::string> lead;         // snipe: seconds before the end
     std::optional<std::string> everySeconds; // battle: --watch N
+    std::optional<std::string> name;         // saved add: --name NAME
+    std::optional<std::string> category;     // saved add: --category URL
     bool watch = false;
     bool help = false;
 

@@ -5,6 +5,7 @@
 #include "TerminalOutput.h"
 
 #include "app/SignIn.h"
+#include "base/MessageBox.h"
 #include "base/NetworkOperation.h"
 #include "base/SettingsTable.h"
 #include "item/BidDialog.h"
@@ -15,6 +16,9 @@
 #include "item/ItemPageUrls.h"
 #include "item/ItemSummary.h"
 #include "item/ScheduledBids.h"
+#include "listing/SavedSearchRun.h"
+#include "listing/SavedSearches.h"
+#include "listing/SeenListings.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SiteClock.h"
@@ -66,6 +70,14 @@ int KeloCli::Run(const CommandLine& line) {
         return ListHistory();
     if (command == "tree")
         return PrintTree();
+    if (command == "saved")
+        return ListSavedSearches();
+    if (command == "saved add")
+        return AddSavedSearch(line);
+    if (command == "saved delete")
+        return DeleteSavedSearch(line);
+    if (command == "saved run")
+        return RunSavedSearches(line);
     return UsageError("unknown command " + command);
 }
 
@@ -472,6 +484,16 @@ int KeloCli::ListHistory() {
 
 int KeloCli::PrintTree() {
     commands_.OnInitialUpdate();
+    // The saved searches stand in the tree as in the window, with their new counts.
+    SavedSearches searches;
+    std::vector<CategoryTree::SavedSearchEntry> saved;
+    if (searches.Load())
+        for (const SavedSearch& search : searches.Searches()) {
+            SeenListings seen(searches.SeenPath(search.id));
+            seen.Load();
+            saved.push_back({search.id, search.name, seen.NewCount()});
+        }
+    commands_.Tree().SetSavedSearches(saved);
     std::string out;
     commands_.Tree().Walk([&out](const TreeNode& node, int depth) {
         out.append(static_cast<std::size_t>(depth) * 2, ' ');
@@ -480,6 +502,112 @@ int KeloCli::PrintTree() {
     });
     TerminalOutput::Out(out);
     return Status(true);
+}
+
+namespace {
+
+const char* SavedSearchKindText(SavedSearchKind kind) {
+    switch (kind) {
+    case SavedSearchKind::Category: return "category";
+    case SavedSearchKind::Sorel: return "sorel";
+    case SavedSearchKind::Keyword: break;
+    }
+    return "keyword";
+}
+
+bool LoadSavedSearches(SavedSearches& searches) {
+    if (searches.Load())
+        return true;
+    TerminalOutput::Error("kelo-cli: " + SavedSearchesPath() + " cannot be read\n");
+    return false;
+}
+
+} // namespace
+
+int KeloCli::ListSavedSearches() {
+    SavedSearches searches;
+    if (!LoadSavedSearches(searches))
+        return EXIT_FAILED;
+    for (const SavedSearch& search : searches.Searches()) {
+        SeenListings seen(searches.SeenPath(search.id));
+        seen.Load();
+        TerminalOutput::Record({search.name, SavedSearchKindText(search.kind), std::to_string(search.intervalMinutes),
+                                std::to_string(seen.NewCount()), search.target});
+    }
+    return Status(true);
+}
+
+int KeloCli::AddSavedSearch(const CommandLine& line) {
+    SavedSearch search;
+    if (line.category) {
+        search.kind = SavedSearchKind::Category;
+        search.target = Utf8ToSjis(*line.category);
+    } else {
+        search.kind = SavedSearchKind::Keyword;
+        search.target = Utf8ToSjis(line.operands[0]);
+    }
+    search.name = line.name ? Utf8ToSjis(*line.name) : search.target;
+    std::string refusal;
+    SavedSearches searches;
+    if (!searches.Add(search, refusal)) {
+        TerminalOutput::Error("kelo-cli: " + SjisToUtf8(refusal) + "\n");
+        return EXIT_FAILED;
+    }
+    return Status(true);
+}
+
+int KeloCli::DeleteSavedSearch(const CommandLine& line) {
+    SavedSearches searches;
+    if (!LoadSavedSearches(searches))
+        return EXIT_FAILED;
+    const SavedSearch* search = searches.FindByName(Utf8ToSjis(line.operands[0]));
+    if (!search) {
+        TerminalOutput::Error("kelo-cli: no saved search is named " + line.operands[0] + "\n");
+        return EXIT_FAILED;
+    }
+    if (!searches.Remove(search->id)) {
+        TerminalOutput::Error("kelo-cli: " + SavedSearchesPath() + " cannot be written\n");
+        return EXIT_FAILED;
+    }
+    return Status(true);
+}
+
+int KeloCli::RunSavedSearches(const CommandLine& line) {
+    SavedSearches searches;
+    if (!LoadSavedSearches(searches))
+        return EXIT_FAILED;
+    std::vector<SavedSearch> chosen;
+    if (line.operands.empty()) {
+        chosen = searches.Searches();
+    } else if (const SavedSearch* search = searches.FindByName(Utf8ToSjis(line.operands[0]))) {
+        chosen.push_back(*search);
+    } else {
+        TerminalOutput::Error("kelo-cli: no saved search is named " + line.operands[0] + "\n");
+        return EXIT_FAILED;
+    }
+    bool succeeded = true;
+    for (const SavedSearch& search : chosen) {
+        SavedSearchRun run(search, commands_.GetBlacklist());
+        if (!RunSavedSearchNow(run)) {
+            succeeded = false;
+            if (WasInterrupted())
+                break;
+            // One failing search does not keep the others from running.
+            if (!run.Failure().empty())
+                ShowMessageBox(search.name + ": " + run.Failure(), MessageIcon::Exclamation, MessageButtons::Ok);
+            continue;
+        }
+        const RecordedRun recorded = RecordSavedSearchRun(searches, run, SiteNowMs());
+        if (!recorded.saved) {
+            TerminalOutput::Error("kelo-cli: what " + SjisToUtf8(search.name) + " found cannot be written\n");
+            succeeded = false;
+            continue;
+        }
+        for (const ListingRow& row : recorded.fresh)
+            TerminalOutput::Record({search.name, std::to_string(row.flags), row.title, row.price, row.bids,
+                                    row.timeLeft, row.url});
+    }
+    return Status(succeeded);
 }
 
 } // namespace kelo::cli

@@ -45,6 +45,10 @@ private:
     int DeleteFavorite(const CommandLine& line);
     int ListHistory();
     int PrintTree();
+    int ListSavedSearches();
+    int AddSavedSearch(const CommandLine& line);
+    int DeleteSavedSearch(const CommandLine& line);
+    int RunSavedSearches(const CommandLine& line);
 
     // The rows of the list, then the status: failed when the loader failed,
     // reported anything or was stopped with Ctrl+C.

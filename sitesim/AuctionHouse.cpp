@@ -80,6 +80,26 @@ void AuctionHouse::RivalBids(AuctionItem& item, std::int64_t nowMs)
     bidLog_.push_back({item.id, item.rival, item.rivalMax, nowMs, accepted});
 }
 
+std::string AuctionHouse::ListNew(const std::string& utf8Title, long categoryNumber, std::int64_t nowMs, long seconds)
+{
+    std::lock_guard lock(mutex_);
+    const int index = current_->ListNew(utf8Title, categoryNumber, static_cast<std::time_t>(nowMs / 1000), seconds);
+    return current_->Items()[static_cast<size_t>(index)].id;
+}
+
+void AuctionHouse::ListAsClockAdvances(std::int64_t everyMs, std::int64_t nowMs)
+{
+    if (everyMs <= 0)
+        return;
+    std::lock_guard lock(mutex_);
+    if (nextListingMs_ < 0)
+        nextListingMs_ = nowMs + everyMs;
+    // Three days, as a fresh listing commonly runs.
+    constexpr long RUNS_SECONDS = 3 * 86400;
+    for (; nowMs >= nextListingMs_; nextListingMs_ += everyMs)
+        current_->ListNew({}, 0, static_cast<std::time_t>(nowMs / 1000), RUNS_SECONDS);
+}
+
 std::string AuctionHouse::BidLogText(const std::string& id)
 {
     std::lock_guard lock(mutex_);

@@ -45,6 +45,12 @@ public:
     bool SetRival(const std::string& id, long max, std::int64_t leadMs, bool timed, std::int64_t nowMs);
     // Places the timed rival bids that are due by nowMs.
     void FireDueRivals(std::int64_t nowMs);
+    // A new auction listed at nowMs (Catalogue::ListNew); its id.
+    std::string ListNew(const std::string& utf8Title, long categoryNumber, std::int64_t nowMs, long seconds);
+    // Lists a generated auction each everyMs while the clock advances
+    // (every call from nowMs on); 0 lists none.
+    void ListAsClockAdvances(std::int64_t everyMs, std::int64_t nowMs);
+
     // Lines "id TAB bidder TAB amount TAB arrival ms TAB accepted|refused",
     // oldest first; only the auction's when id is not empty.
     std::string BidLogText(const std::string& id);
@@ -60,6 +66,7 @@ private:
     std::unique_ptr<Catalogue> current_;
     std::vector<BidArrival> bidLog_;
     std::vector<std::string> pendingRivals_;
+    std::int64_t nextListingMs_ = -1;
 };
 
 } // namespace sitesim

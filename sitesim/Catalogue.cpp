@@ -273,6 +273,37 @@ void Catalogue::SeedMemberLists()
     }
 }
 
+int Catalogue::ListNew(const std::string& utf8Title, long categoryNumber, std::time_t now, long seconds)
+{
+    const int index = static_cast<int>(items_.size());
+    AuctionItem item;
+    char id[32];
+    // Clear of every generated id: those of item i lie in i*37 .. i*37+36.
+    std::snprintf(id, sizeof id, "b%09ld", 100000000L + static_cast<long>(index) * 37);
+    item.id = id;
+    item.host = index % 10;
+    item.title = utf8Title.empty() ? MakeTitle(index, false) : utf8Title;
+    const int category = FindVantoCategory(categoryNumber);
+    item.category = 0;
+    for (const Category& leaf : vantoCategories_)
+        if (leaf.children.empty()) {
+            item.category = leaf.index;
+            break;
+        }
+    if (category >= 0 && vantoCategories_[static_cast<size_t>(category)].children.empty())
+        item.category = category;
+    item.seller = SELLERS.front();
+    item.startPrice = 1000;
+    item.currentPrice = item.startPrice;
+    item.startTime = now;
+    // Ends on a whole minute, as every generated auction does.
+    item.endTime = (now + std::max(60L, seconds) + 59) / 60 * 60;
+    item.markNew = true;
+    item.description = "ご覧いただきありがとうございます。" + item.title + "の出品です。";
+    items_.push_back(std::move(item));
+    return index;
+}
+
 int Catalogue::FindItem(const std::string& id) const
 {
     for (size_t i = 0; i < items_.size(); ++i)

@@ -36,6 +36,11 @@ public:
     const std::vector<int>& WatchList() const { return watchList_; }
     const std::vector<int>& BidOn() const { return bidOn_; }
 
+    // Lists a new auction at now, running for the given seconds: with the
+    // title (UTF-8) when one is given, else a generated one, in the category
+    // of that number when there is one, else the first leaf. Its index.
+    int ListNew(const std::string& utf8Title, long categoryNumber, std::time_t now, long seconds);
+
     // Index of an item by its id, -1 when there is none.
     int FindItem(const std::string& id) const;
     int FindSorelItem(const std::string& id) const;

@@ -20,14 +20,15 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
 const char* CommandLine::Usage()
 {
     return "usage: sitesim --port N [--seed S] [--items N] [--write-lists DIR]\n"
-           "               [--user U] [--password P] [--fault kind:match]...\n"
+           "               [--user U] [--password P] [--fault kind:match]... [--list-every S]\n"
            "  --port N          port on 127.0.0.1 (0 picks a free one)\n"
            "  --seed S          catalogue seed (default 1)\n"
            "  --items N         number of Vanto auctions (default 3000)\n"
            "  --write-lists DIR write category.lst and sorel.lst into DIR\n"
            "  --user U, --password P   the member account (default demo / demo)\n"
            "  --fault kind:match  a fault for every request whose host+path holds match\n"
-           "                    kinds: 404 500 empty nomarker stall huge badeuc crlf longlines\n";
+           "                    kinds: 404 500 empty nomarker stall huge badeuc crlf longlines\n"
+           "  --list-every S    list a new auction every S seconds as the clock advances\n";
 }
 
 bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& out, std::string& error)
@@ -40,7 +41,7 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
         }
         const bool takesValue = option == "--port" || option == "--seed" || option == "--items" ||
                                 option == "--write-lists" || option == "--user" || option == "--password" ||
-                                option == "--fault";
+                                option == "--fault" || option == "--list-every";
         if (!takesValue) {
             error = "unknown option '" + option + "'";
             return false;
@@ -69,6 +70,12 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments, CommandLine& 
                 return false;
             }
             out.site.items = static_cast<int>(number);
+        } else if (option == "--list-every") {
+            if (!ParseNumber(value, 1, 86400, number)) {
+                error = "--list-every wants a number of seconds from 1 to 86400, not '" + value + "'";
+                return false;
+            }
+            out.site.listEverySeconds = static_cast<int>(number);
         } else if (option == "--write-lists") {
             out.listFolder = value;
         } else if (option == "--user") {

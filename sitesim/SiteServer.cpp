@@ -128,7 +128,8 @@ const char* ContentType(Page::Charset charset)
 
 SiteServer::SiteServer(const SiteOptions& options)
     : house_(CatalogueSettings{options.seed, options.items, options.user, std::time(nullptr)}),
-      sessions_(options.user, options.password), router_(house_, sessions_), server_(std::make_unique<httplib::Server>())
+      sessions_(options.user, options.password), router_(house_, sessions_), server_(std::make_unique<httplib::Server>()),
+      listEveryMs_(static_cast<std::int64_t>(options.listEverySeconds) * 1000)
 {
     for (const FaultRule& rule : options.faults)
         faults_.Add(rule);
@@ -171,6 +172,7 @@ bool SiteServer::Start(int port, std::string& error)
     ticker_ = std::thread([this] {
         while (!stopping_) {
             house_.FireDueRivals(NowMs());
+            house_.ListAsClockAdvances(listEveryMs_, NowMs());
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
@@ -299,6 +301,22 @@ void SiteServer::AnswerControl(const std::string& target, httplib::Response& res
         response.set_content("ok\n", "text/plain");
         return;
     }
+    if (request.path == "/list") {
+        const std::string hours = request.Raw("hours");
+        std::int64_t runsMs = 72 * 3600 * 1000LL;
+        if (!hours.empty() && (!ParseSeconds(hours, runsMs) || runsMs == 0)) {
+            response.status = 400;
+            response.set_content("hours: a number of hours above 0\n", "text/plain");
+            return;
+        }
+        if (!hours.empty())
+            runsMs *= 3600;
+        const std::string id = house_.ListNew(TextCodec::FormDecode(request.Raw("title")),
+                                              std::atol(request.Raw("category").c_str()), nowMs,
+                                              static_cast<long>(runsMs / 1000));
+        response.set_content(id + "\n", "text/plain");
+        return;
+    }
     if (request.path == "/end" || request.path == "/rival" || request.path == "/bidlog") {
         AnswerAuctionControl(request, response, nowMs);
         return;
@@ -310,8 +328,8 @@ void SiteServer::AnswerControl(const std::string& target, httplib::Response& res
     if (request.path != "/fault") {
         response.status = 404;
         response.set_content("control paths: /fault?kind=..&match=..&count=.., /reset, /end?aID=..&seconds=.., "
-                             "/rival?aID=..&max=..[&at=..], /bidlog[?aID=..], /describe?aID=..&html=.., "
-                             "/report?.., /reports\n",
+                             "/rival?aID=..&max=..[&at=..], /bidlog[?aID=..], /list[?title=..&category=..&hours=..], "
+                             "/describe?aID=..&html=.., /report?.., /reports\n",
                              "text/plain");
         return;
     }

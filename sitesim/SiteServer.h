@@ -30,6 +30,8 @@ struct SiteOptions {
     std::string user = "demo";
     std::string password = "demo";
     std::vector<FaultRule> faults;
+    // A new auction listed this often as the clock advances; 0: none.
+    int listEverySeconds = 0;
 };
 
 class SiteServer {
@@ -72,6 +74,7 @@ private:
     std::mutex reportsMutex_;
     std::vector<std::string> reports_;
     int port_ = 0;
+    std::int64_t listEveryMs_ = 0;
 };
 
 } // namespace sitesim

@@ -47,7 +47,7 @@ int KeloCommands::LoadMyAuctionList(int list) { return kelo::LoadMyAuctionList(L
 int KeloCommands::LoadSecondaryList(std::string_view path) { return kelo::LoadSecondaryList(Listing(), path, 0); }
 
 bool KeloCommands::RefusedWhileBusy() {
-    if (!NetworkOperation::Busy())
+    if (!NetworkOperation::UserBusy())
         return false;
     const NetworkOperation refused; // tells the user why nothing opens
     return true;

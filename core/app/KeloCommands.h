@@ -93,6 +93,8 @@ public:
     bool OnIgnoreTitle(FocusedPane focus);
 
     CategoryTree& Tree() { return tree_; }
+    // The primary site's categories, as "category.lst" gave them.
+    const CategoryList& Categories() const { return categories_; }
     History& GetHistory() { return history_; }
     Favorites& GetFavorites() { return favorites_; }
     // The listings' title filter; the options dialog edits it in place.

@@ -10,7 +10,7 @@ namespace {
 constexpr const char* RESUME = "RESUME";
 constexpr const char* OPTION = "OPTION";
 
-constexpr std::array<SettingDef, 17> kSettings{{
+constexpr std::array<SettingDef, 18> kSettings{{
     {Setting::WindowTop, RESUME, "TOP", SettingKind::Integer, 0, nullptr},
     {Setting::WindowLeft, RESUME, "LEFT", SettingKind::Integer, 0, nullptr},
     {Setting::WindowWidth, RESUME, "WIDTH", SettingKind::Integer, 640, nullptr},
@@ -32,6 +32,8 @@ constexpr std::array<SettingDef, 17> kSettings{{
     {Setting::BattleFastRefresh, OPTION, "BATTLE_3MIN", SettingKind::Integer, 1, nullptr},
     // "高値更新時のﾎﾟｯﾌﾟｱｯﾌﾟ通知": a notice when the battle window finds the member outbid.
     {Setting::OutbidNotice, OPTION, "OUTBID_POPUP", SettingKind::Integer, 1, nullptr},
+    // "保存した検索の新着をﾎﾟｯﾌﾟｱｯﾌﾟ通知": a saved search's new listings told in the notification area.
+    {Setting::SavedSearchNotice, OPTION, "SAVED_SEARCH_POPUP", SettingKind::Integer, 1, nullptr},
 }};
 
 } // namespace

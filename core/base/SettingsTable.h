@@ -28,6 +28,7 @@ enum class Setting {
     BlackTitleSwitch,
     BattleFastRefresh,
     OutbidNotice,
+    SavedSearchNotice,
 };
 
 enum class SettingKind { Integer, String };

@@ -7,6 +7,7 @@ namespace {
 
 constexpr const char* FAVORITES_TEXT = "お気に入り";
 constexpr const char* HISTORY_TEXT = "履歴";
+constexpr const char* SAVED_SEARCHES_TEXT = "保存した検索";
 constexpr const char* PRIMARY_SITE_TEXT = "Vanto!ｵｰｸｼｮﾝ";
 constexpr const char* MY_AUCTION_TEXT = "ﾏｲｵｰｸｼｮﾝ";
 constexpr const char* MY_AUCTION_LIST_TEXTS[4] = {"ｳｫｯﾁ(開催中)", "ｳｫｯﾁ(終了分)", "入札中", "落札分"};
@@ -19,6 +20,8 @@ CategoryTree::CategoryTree() {
                             TREE_IMAGE_FAVORITES);
     historyRoot_ =
         Insert(NO_TREE_NODE, TreeNodeKind::HistoryRoot, HISTORY_TEXT, TREE_IMAGE_HISTORY, TREE_IMAGE_HISTORY);
+    savedSearchRoot_ = Insert(NO_TREE_NODE, TreeNodeKind::SavedSearchRoot, SAVED_SEARCHES_TEXT, TREE_IMAGE_FOLDER,
+                              TREE_IMAGE_FOLDER_OPEN);
 }
 
 TreeNodeId CategoryTree::Insert(TreeNodeId parent, TreeNodeKind kind, std::string_view text, int image,
@@ -122,6 +125,44 @@ void CategoryTree::SetFavorites(const std::vector<std::string>& names) {
     RemoveChildren(favoritesRoot_);
     for (const std::string& name : names)
         Insert(favoritesRoot_, TreeNodeKind::Favorite, name, TREE_IMAGE_PAGE, TREE_IMAGE_PAGE);
+}
+
+void CategoryTree::SetSavedSearches(const std::vector<SavedSearchEntry>& entries) {
+    std::vector<TreeNodeId> order;
+    for (const SavedSearchEntry& entry : entries) {
+        std::string text = entry.name;
+        if (entry.newCount > 0)
+            text += " (" + std::to_string(entry.newCount) + ")";
+        const TreeNodeId held = SavedSearchNode(entry.id);
+        const TreeNode* node = Node(held);
+        if (node && node->text == text) {
+            order.push_back(held);
+            continue;
+        }
+        // A changed text is a new node, so that a pane redraws it.
+        const TreeNodeId fresh = Insert(savedSearchRoot_, TreeNodeKind::SavedSearch, text, TREE_IMAGE_LIST,
+                                        TREE_IMAGE_LIST, static_cast<std::size_t>(entry.id));
+        if (held != NO_TREE_NODE && selected_ == held)
+            selected_ = fresh;
+        order.push_back(fresh);
+    }
+    const std::vector<TreeNodeId> before = nodes_[savedSearchRoot_].children;
+    for (TreeNodeId id : before)
+        if (std::find(order.begin(), order.end(), id) == order.end())
+            Remove(id);
+    nodes_[savedSearchRoot_].children = order;
+}
+
+TreeNodeId CategoryTree::SavedSearchNode(int id) const {
+    const TreeNode* root = Node(savedSearchRoot_);
+    if (!root)
+        return NO_TREE_NODE;
+    for (TreeNodeId child : root->children) {
+        const TreeNode* node = Node(child);
+        if (node && node->index == static_cast<std::size_t>(id))
+            return child;
+    }
+    return NO_TREE_NODE;
 }
 
 void CategoryTree::AppendHistoryNode(std::string_view title) {

@@ -27,6 +27,8 @@ enum class TreeNodeKind {
     PrimaryCategory,
     SecondaryRoot,
     SecondaryCategory,
+    SavedSearchRoot,
+    SavedSearch,
 };
 
 // Indexes into the pane's strip of eight 16 x 16 pictures.
@@ -64,7 +66,7 @@ struct TreeNode {
 
 class CategoryTree : public HistoryNodes {
 public:
-    // The two fixed roots "お気に入り" and "履歴", as the pane starts.
+    // The fixed roots "お気に入り", "履歴" and "保存した検索", as the pane starts.
     CategoryTree();
 
     // Builds both site sub-trees anew, replacing earlier ones: the primary
@@ -73,6 +75,18 @@ public:
     void BuildCategoryTree(CategoryList& primary, const std::string& sorelPath = "sorel.lst");
     // Replaces the favourite nodes by the given display names, in order.
     void SetFavorites(const std::vector<std::string>& names);
+
+    // One saved search as its node shows it.
+    struct SavedSearchEntry {
+        int id = 0;         // the node's index
+        std::string name;   // Shift_JIS
+        int newCount = 0;   // shown beside the name when above 0
+    };
+    // Makes the saved-search nodes show these, in order. A node whose text
+    // stays the same keeps its handle (and so its selection).
+    void SetSavedSearches(const std::vector<SavedSearchEntry>& entries);
+    // The node of the saved search with this id, or NO_TREE_NODE.
+    TreeNodeId SavedSearchNode(int id) const;
 
     // The history root mirrors the history's entries.
     void AppendHistoryNode(std::string_view title) override;
@@ -88,6 +102,7 @@ public:
 
     TreeNodeId FavoritesRoot() const { return favoritesRoot_; }
     TreeNodeId HistoryRoot() const { return historyRoot_; }
+    TreeNodeId SavedSearchRoot() const { return savedSearchRoot_; }
     TreeNodeId PrimaryRoot() const { return primaryRoot_; }
     TreeNodeId SecondaryRoot() const { return secondaryRoot_; }
 
@@ -110,6 +125,7 @@ private:
     TreeNodeId nextId_ = 1;
     TreeNodeId favoritesRoot_ = NO_TREE_NODE;
     TreeNodeId historyRoot_ = NO_TREE_NODE;
+    TreeNodeId savedSearchRoot_ = NO_TREE_NODE;
     TreeNodeId primaryRoot_ = NO_TREE_NODE;
     TreeNodeId secondaryRoot_ = NO_TREE_NODE;
     TreeNodeId selected_ = NO_TREE_NODE;

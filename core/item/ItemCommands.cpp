@@ -15,7 +15,7 @@ void OnBid(std::string_view url, std::string_view title, BidDialog& bidDialog, B
         return;
     // Refused before the dialog opens: the user should not type an amount and
     // a password only to be told that a listing is still running.
-    if (NetworkOperation::Busy()) {
+    if (NetworkOperation::UserBusy()) {
         const NetworkOperation refused; // shows the busy message
         return;
     }

@@ -80,6 +80,31 @@ public:
 private:
     FetchCancelScope* outerScopes_;
     bool outerFetching_;
+    bool outerBackground_;
+};
+
+// While it lives, the next fetch is a background one (a saved search's page,
+// read while nobody waits for it): the waiter hears of no start or end and
+// its cancel (Esc) does not apply, but it still pumps between the slices, so
+// the windows keep running. A fetch of the user that the pump starts
+// meanwhile goes ahead at once, as the waiter's own; the background fetch it
+// interrupted then ends cancelled, as does one whose cancel() returns true.
+class BackgroundFetchScope {
+public:
+    explicit BackgroundFetchScope(std::function<bool()> cancel);
+    ~BackgroundFetchScope();
+    BackgroundFetchScope(const BackgroundFetchScope&) = delete;
+    BackgroundFetchScope& operator=(const BackgroundFetchScope&) = delete;
+
+    // True once a fetch of the user interrupted this scope's fetch.
+    bool Interrupted() const { return interrupted_; }
+
+private:
+    friend class BackgroundFetchAccess;
+    std::function<bool()> cancel_;
+    BackgroundFetchScope* outer_;
+    bool fetching_ = false;
+    bool interrupted_ = false;
 };
 
 } // namespace kelo

@@ -37,6 +37,10 @@ bool gFetching = false;
 // Inside a NestedFetchScope: the waiter's cancel and notices are the outer
 // fetch's, not ours.
 int gNestedDepth = 0;
+// The innermost BackgroundFetchScope, and whether its fetch is the one in
+// progress (a nested fetch of a scheduled bid hides it).
+BackgroundFetchScope* gBackgroundScope = nullptr;
+bool gBackgroundFetching = false;
 
 // One cookie store for every request of the process, as one browser session.
 CURLSH* SharedCookies() {
@@ -161,8 +165,11 @@ private:
 
 CookieFileWatch gCookieWatch;
 
+bool BackgroundCancelRequested();
+
 bool CancelRequested() {
-    return (gWait != nullptr && gNestedDepth == 0 && gWait->CancelRequested()) || FetchCancelScope::AnyRequested();
+    return (gWait != nullptr && gNestedDepth == 0 && gWait->CancelRequested()) || FetchCancelScope::AnyRequested() ||
+           (gBackgroundFetching && BackgroundCancelRequested());
 }
 
 // Tells the waiter that a fetch runs, for as long as it runs.
@@ -345,9 +352,66 @@ void SaveCookieChanges(const std::string& cookieFile, const std::vector<SharedCo
         gCookieWatch.Seen(cookieFile);
 }
 
+bool FetchInForeground(std::string_view server, std::string_view object, std::string& page);
+
+} // namespace
+
+class BackgroundFetchAccess {
+public:
+    static bool CancelRequested(const BackgroundFetchScope& scope) {
+        return scope.interrupted_ || (scope.cancel_ && scope.cancel_());
+    }
+    // A fetch of the user while the background one waits: the background
+    // fetch gives way, and this one runs as if it were alone.
+    static bool FetchOverBackground(std::string_view server, std::string_view object, std::string& page) {
+        BackgroundFetchScope* const background = gBackgroundScope;
+        const int nestedDepth = gNestedDepth;
+        background->interrupted_ = true;
+        gBackgroundScope = background->outer_;
+        gBackgroundFetching = false;
+        gFetching = false;
+        gNestedDepth = 0;
+        const bool fetched = FetchPage(server, object, page);
+        gNestedDepth = nestedDepth;
+        gFetching = true;
+        gBackgroundFetching = true;
+        gBackgroundScope = background;
+        return fetched;
+    }
+    // The scope's own fetch: quiet towards the waiter, cancelled by the scope.
+    static bool FetchInBackground(BackgroundFetchScope& scope, std::string_view server, std::string_view object,
+                                  std::string& page) {
+        scope.fetching_ = true;
+        gBackgroundFetching = true;
+        ++gNestedDepth;
+        const bool fetched = FetchInForeground(server, object, page);
+        --gNestedDepth;
+        gBackgroundFetching = false;
+        scope.fetching_ = false;
+        return fetched;
+    }
+    static bool Fetching(const BackgroundFetchScope& scope) { return scope.fetching_; }
+};
+
+namespace {
+
+bool BackgroundCancelRequested() {
+    return gBackgroundScope && BackgroundFetchAccess::CancelRequested(*gBackgroundScope);
+}
+
 } // namespace
 
 bool FetchPage(std::string_view server, std::string_view object, std::string& page) {
+    if (gFetching && gBackgroundFetching)
+        return BackgroundFetchAccess::FetchOverBackground(server, object, page);
+    if (!gFetching && gBackgroundScope && !BackgroundFetchAccess::Fetching(*gBackgroundScope))
+        return BackgroundFetchAccess::FetchInBackground(*gBackgroundScope, server, object, page);
+    return FetchInForeground(server, object, page);
+}
+
+namespace {
+
+bool FetchInForeground(std::string_view server, std::string_view object, std::string& page) {
     page.clear();
     gLastCancelled = false;
     if (gFetching)
@@ -388,6 +452,8 @@ bool FetchPage(std::string_view server, std::string_view object, std::string& pa
     return outcome == Outcome::Done;
 }
 
+} // namespace
+
 void SetFetchWait(FetchWait* wait) { gWait = wait; }
 FetchWait* CurrentFetchWait() { return gWait; }
 bool FetchWasCancelled() { return gLastCancelled; }
@@ -406,11 +472,13 @@ bool FetchCancelScope::AnyRequested() {
     return false;
 }
 
-NestedFetchScope::NestedFetchScope() : outerScopes_(gInnermostScope), outerFetching_(gFetching) {
+NestedFetchScope::NestedFetchScope()
+    : outerScopes_(gInnermostScope), outerFetching_(gFetching), outerBackground_(gBackgroundFetching) {
     if (!outerFetching_)
         return;
     gInnermostScope = nullptr;
     gFetching = false;
+    gBackgroundFetching = false;
     ++gNestedDepth;
 }
 
@@ -418,9 +486,17 @@ NestedFetchScope::~NestedFetchScope() {
     if (!outerFetching_)
         return;
     --gNestedDepth;
+    gBackgroundFetching = outerBackground_;
     gFetching = true;
     gInnermostScope = outerScopes_;
 }
+
+BackgroundFetchScope::BackgroundFetchScope(std::function<bool()> cancel)
+    : cancel_(std::move(cancel)), outer_(gBackgroundScope) {
+    gBackgroundScope = this;
+}
+
+BackgroundFetchScope::~BackgroundFetchScope() { gBackgroundScope = outer_; }
 
 void SetFetchTuning(const FetchTuning& tuning) { gTuning = tuning; }
 const FetchTuning& CurrentFetchTuning() { return gTuning; }

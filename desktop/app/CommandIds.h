@@ -50,4 +50,13 @@ inline constexpr int ID_DELETE_FAVORITE = 121;
 inline constexpr int ID_SCHEDULE_BID = 131;
 inline constexpr int ID_ADD_TO_BATTLE = 132;
 
+// Saved searches: the list menu's and 編集's "この検索を保存...", and the menu
+// of a saved search in the tree.
+inline constexpr int ID_SAVE_SEARCH = 32861;
+inline constexpr int ID_SAVED_SEARCH_RUN = 32862;
+inline constexpr int ID_SAVED_SEARCH_STOP = 32863;
+inline constexpr int ID_SAVED_SEARCH_RENAME = 32864;
+inline constexpr int ID_SAVED_SEARCH_CHANGE = 32865;
+inline constexpr int ID_SAVED_SEARCH_DELETE = 32866;
+
 } // namespace kelo::desktop

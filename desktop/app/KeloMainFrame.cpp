@@ -7,6 +7,7 @@
 #include "base/DesktopText.h"
 #include "app/KeloCommands.h"
 #include "app/KeloRightPaneFrame.h"
+#include "app/SavedSearchCommands.h"
 #include "app/ScheduledBidRunner.h"
 #include "base/SettingsTable.h"
 #include "collections/KeloAddFavoritesDlg.h"
@@ -54,7 +55,8 @@ constexpr std::array HANDLED_COMMANDS{
     ID_EMPTY_111,        ID_EMPTY_112,        ID_BUTTON_DETAILS,    ID_BUTTON_BID_RECORD, ID_BUTTON_QANDA,
     ID_BUTTON_BID,       ID_BUTTON_QUESTION,  ID_BUTTON_REFRESH,    ID_BUTTON_FAVORITES, ID_LIST_BID,
     ID_IGNORE_TITLE,     ID_DELETE_FAVORITE,  ID_NEXT_PANE,         ID_PREV_PANE,      ID_SCHEDULE_BID,
-    ID_ADD_TO_BATTLE,
+    ID_ADD_TO_BATTLE,    ID_SAVE_SEARCH,      ID_SAVED_SEARCH_RUN,  ID_SAVED_SEARCH_STOP, ID_SAVED_SEARCH_RENAME,
+    ID_SAVED_SEARCH_CHANGE, ID_SAVED_SEARCH_DELETE,
 };
 
 // How long a notice's balloon stays when the window is not in the tray.
@@ -92,6 +94,10 @@ KeloMainFrame::KeloMainFrame(QWidget* parent) : QMainWindow(parent), messageBox_
         Notify(url, static_cast<int>(won ? BattleNotice::Won : BattleNotice::Lost), text);
     });
     scheduledBids_->Start();
+    savedSearches_ = new SavedSearchCommands(*this, *commands_, *DataView(), *categoryView_, *statusBar(),
+                                             [this](const QString& text) { PopNotice(text); });
+    connect(categoryView_, &KeloCategoryView::nodeMenuAboutToShow, savedSearches_,
+            &SavedSearchCommands::UpdateNodeMenu);
 }
 
 KeloMainFrame::~KeloMainFrame() {
@@ -105,6 +111,7 @@ void KeloMainFrame::OnInitialUpdate() {
     categoryView_->Refresh();
     RefreshFavoritesMenu();
     HtmlView()->OpenStartPage();
+    savedSearches_->Start();
 }
 
 KeloDataView* KeloMainFrame::DataView() const { return rightPane_->DataView(); }
@@ -183,6 +190,8 @@ void KeloMainFrame::BuildMenus() {
     AddCommand(edit, ID_BATTLE_MODE, QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞ"));
     AddCommand(edit, ID_SCHEDULE_BID, QStringLiteral("予約入札..."));
     AddCommand(edit, ID_ADD_TO_BATTLE, QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞに追加"));
+    edit->addSeparator();
+    AddCommand(edit, ID_SAVE_SEARCH, QStringLiteral("この検索を保存..."));
 
     favoritesMenu_ = bar->addMenu(QStringLiteral("お気に入り(&A)"));
     favoritesMenu_->setObjectName(QStringLiteral("favoritesMenu"));
@@ -252,7 +261,7 @@ void KeloMainFrame::UpdateCommandStates(QMenu* menu) {
         bool ok = false;
         const int id = action->data().toInt(&ok);
         if (ok && id != ID_FAVORITES_PLACE_HOLDER && !favoriteEntries_.contains(action))
-            action->setEnabled(HasHandler(id));
+            action->setEnabled(HasHandler(id) && (id != ID_SAVE_SEARCH || (savedSearches_ && savedSearches_->CanSaveCurrent())));
     }
 }
 
@@ -358,6 +367,7 @@ void KeloMainFrame::EnsureTrayIcon() {
             LeaveTray();
         else
             activateWindow();
+        savedSearches_->OnNoticeClicked();
     });
 }
 
@@ -409,6 +419,12 @@ void KeloMainFrame::OnCommand(int id) {
     case ID_IGNORE_TITLE: commands_->OnIgnoreTitle(CurrentFocusedPane()); break;
     case ID_SCHEDULE_BID: OnScheduleBid(CurrentFocusedPane()); break;
     case ID_ADD_TO_BATTLE: OnAddToBattle(CurrentFocusedPane()); break;
+    case ID_SAVE_SEARCH: savedSearches_->SaveCurrentSearch(); break;
+    case ID_SAVED_SEARCH_RUN:
+    case ID_SAVED_SEARCH_STOP:
+    case ID_SAVED_SEARCH_RENAME:
+    case ID_SAVED_SEARCH_CHANGE:
+    case ID_SAVED_SEARCH_DELETE: savedSearches_->OnNodeMenu(id); break;
     case ID_NEXT_PANE: MoveFocusToPane(1); break;
     case ID_PREV_PANE: MoveFocusToPane(-1); break;
     default:
@@ -422,6 +438,7 @@ void KeloMainFrame::OnCommand(int id) {
 
 void KeloMainFrame::AfterCommand(int id) {
     categoryView_->Refresh();
+    DataView()->SetMenuCommandAvailable(ID_SAVE_SEARCH, savedSearches_->CanSaveCurrent());
     emit commandFinished(id);
 }
 
@@ -492,8 +509,13 @@ void KeloMainFrame::Notify(const QString& url, int kind, const QString& text) {
         toldOutcomes_.insert(key);
     }
     scheduledBids_->Report(text);
+    savedSearches_->ForgetNotice();
     if (IsInTray())
         return;
+    PopNotice(text);
+}
+
+void KeloMainFrame::PopNotice(const QString& text) {
     // The member may be in another program: the notice pops up in the
     // notification area all the same, its icon there only while it is read,
     // and the task bar draws the eye where there is no such area.
@@ -545,12 +567,16 @@ void KeloMainFrame::AddCurrentItemToFavorites() {
 }
 
 void KeloMainFrame::OnListRowActivated() {
+    savedSearches_->OnRowOpened();
     commands_->OnListDblClick();
     AfterCommand(0);
 }
 
 void KeloMainFrame::OnTreeNodeActivated(std::uint64_t node) {
-    commands_->OnTreeDblClk(node);
+    if (!savedSearches_->OpenNode(node)) {
+        savedSearches_->NoteTreeListing(node);
+        commands_->OnTreeDblClk(node);
+    }
     AfterCommand(0);
 }
 
@@ -580,6 +606,8 @@ void KeloMainFrame::OnSearchTarget(int id) {
         box->model()->sort(0);
         box->setCurrentText(keyword);
     }
+    if (id == SEARCH_TARGET_ALL)
+        savedSearches_->NoteKeywordSearch(ToSjis(keyword));
     commands_->OnSearchTarget(id, ToSjis(keyword));
 }
 

@@ -38,6 +38,7 @@ class KeloProgressDialog;
 class KeloRightPaneFrame;
 class KeloToolBar;
 class KeloView;
+class SavedSearchCommands;
 class ScheduledBidRunner;
 
 class KeloMainFrame : public QMainWindow {
@@ -89,6 +90,7 @@ public:
     void EnsureTrayIcon();
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
     ScheduledBidRunner* BidRunner() const { return scheduledBids_; }
+    SavedSearchCommands* SavedSearches() const { return savedSearches_; }
 
 signals:
     // A command ran to its end (tests wait for it).
@@ -119,6 +121,8 @@ private:
     bool OnItemMenuCommand(int id, FocusedPane pane);
     // A battle or bid outcome for the user, each win or loss told once.
     void Notify(const QString& url, int kind, const QString& text);
+    // A text in the notification area, even while the window is shown.
+    void PopNotice(const QString& text);
     void OnBid();
     void OnListBid();
     void OnQuestion();
@@ -151,6 +155,7 @@ private:
     std::unique_ptr<KeloCommands> commands_;
     std::unique_ptr<DesktopFetchWait> fetchWait_;
     ScheduledBidRunner* scheduledBids_ = nullptr;
+    SavedSearchCommands* savedSearches_ = nullptr;
     bool placementCorrected_ = false;
     QSet<QString> toldOutcomes_;
 };

@@ -256,6 +256,7 @@ void KeloCategoryView::OnTreeRClick(const QPoint& position) {
     const TreeNode* node = tree_->Node(NodeOf(item));
     if (!node)
         return;
+    emit nodeMenuAboutToShow(NodeOf(item));
 
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("categoryTreeMenu"));
@@ -264,6 +265,18 @@ void KeloCategoryView::OnTreeRClick(const QPoint& position) {
         action->setData(id);
         action->setEnabled(id != UNHANDLED_COMMAND && available_.contains(id));
     };
+    if (node->kind == TreeNodeKind::SavedSearch) {
+        add(ID_SAVED_SEARCH_RUN, QStringLiteral("今すぐ実行"));
+        add(ID_SAVED_SEARCH_STOP, QStringLiteral("実行を中止"));
+        menu.addSeparator();
+        add(ID_SAVED_SEARCH_RENAME, QStringLiteral("名前の変更..."));
+        add(ID_SAVED_SEARCH_CHANGE, QStringLiteral("実行間隔の変更..."));
+        add(ID_SAVED_SEARCH_DELETE, QStringLiteral("削除"));
+        QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(position));
+        if (chosen && chosen->isEnabled())
+            emit menuCommand(chosen->data().toInt());
+        return;
+    }
     if (node->kind == TreeNodeKind::Favorite)
         add(ID_DELETE_FAVORITE, QStringLiteral("削除"));
     else

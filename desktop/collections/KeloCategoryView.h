@@ -26,6 +26,11 @@ public:
     static constexpr int ID_DELETE_FAVORITE = 121;
     static constexpr int ID_SCHEDULE_BID = 131;
     static constexpr int ID_ADD_TO_BATTLE = 132;
+    static constexpr int ID_SAVED_SEARCH_RUN = 32862;
+    static constexpr int ID_SAVED_SEARCH_STOP = 32863;
+    static constexpr int ID_SAVED_SEARCH_RENAME = 32864;
+    static constexpr int ID_SAVED_SEARCH_CHANGE = 32865;
+    static constexpr int ID_SAVED_SEARCH_DELETE = 32866;
 
     explicit KeloCategoryView(QWidget* parent = nullptr);
 
@@ -50,6 +55,9 @@ signals:
     void nodeActivated(kelo::TreeNodeId node);
     // A command chosen from the node menu.
     void menuCommand(int command);
+    // The node menu is about to be built for this (selected) node: the time
+    // to make its commands available or not.
+    void nodeMenuAboutToShow(kelo::TreeNodeId node);
 
 private:
     void SyncChildren(QTreeWidgetItem* parent, const std::vector<TreeNodeId>& children);

@@ -130,6 +130,10 @@ void KeloDataView::OnListRClick(const QPoint& position) {
         action->setData(entry.id);
         action->setEnabled(available_.contains(entry.id));
     }
+    menu.addSeparator();
+    QAction* save = menu.addAction(QStringLiteral("この検索を保存..."));
+    save->setData(ID_SAVE_SEARCH);
+    save->setEnabled(available_.contains(ID_SAVE_SEARCH));
     QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(position));
     if (chosen && chosen->isEnabled())
         emit menuCommand(chosen->data().toInt());

@@ -26,6 +26,7 @@ public:
     static constexpr int ID_BID = 113;
     static constexpr int ID_SCHEDULE_BID = 131;
     static constexpr int ID_ADD_TO_BATTLE = 132;
+    static constexpr int ID_SAVE_SEARCH = 32861;
 
     explicit KeloDataView(QWidget* parent = nullptr);
 

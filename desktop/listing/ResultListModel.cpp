@@ -5,6 +5,7 @@
 #include "base/TimeLeftColours.h"
 
 #include <QBrush>
+#include <QFont>
 
 namespace kelo::desktop {
 namespace {
@@ -84,7 +85,25 @@ void ResultListModel::ReplaceColumn3(const ColumnHeading& heading) {
                          {Qt::TextAlignmentRole});
 }
 
+void ResultListModel::Emphasise(const std::vector<std::string>& urls) {
+    emphasised_.insert(urls.begin(), urls.end());
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(Count() - 1, RESULT_COLUMN_COUNT - 1), {Qt::FontRole});
+}
+
+void ResultListModel::Unemphasise(const std::string& url) {
+    if (emphasised_.erase(url) == 0)
+        return;
+    for (std::size_t row = 0; row < rows_.size(); ++row)
+        if (rows_[row].url == url) {
+            rows_[row].flags &= ~ROW_FLAG_NEW;
+            const int at = static_cast<int>(row);
+            emit dataChanged(index(at, 0), index(at, RESULT_COLUMN_COUNT - 1), {Qt::FontRole, Qt::DecorationRole});
+        }
+}
+
 void ResultListModel::ClearListing() {
+    emphasised_.clear();
     if (rows_.empty())
         return;
     beginResetModel();
@@ -159,6 +178,13 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
         return shown_[row].colour.isValid() ? QVariant(QBrush(shown_[row].colour)) : QVariant();
     case Qt::TextAlignmentRole: return static_cast<int>(ColumnAlignment(column, column3_));
+    case Qt::FontRole: {
+        if (emphasised_.empty() || !emphasised_.count(rows_[row].url))
+            return {};
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
     default: return {};
     }
 }

@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <array>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kelo::desktop {
@@ -39,6 +41,12 @@ public:
     // order its sort gives. Views keep their selection on the same row.
     void SortByColumn(int column);
     const ColumnHeading& Column3() const { return column3_; }
+    // Rows drawn bold by their URL (a saved search's new listings) until
+    // they are opened or the list is cleared.
+    void Emphasise(const std::vector<std::string>& urls);
+    bool Emphasised(const std::string& url) const { return emphasised_.count(url) != 0; }
+    // The row was opened: neither bold nor marked new any more.
+    void Unemphasise(const std::string& url);
     // Whether the cell shows a picture and no text: the main icon and the marks.
     static bool IsPictureColumn(int column);
     static Qt::Alignment ColumnAlignment(int column, const ColumnHeading& column3);
@@ -57,6 +65,7 @@ private:
     const QIcon* Picture(const ListingRow& row, int column) const;
 
     std::vector<ListingRow> rows_;
+    std::unordered_set<std::string> emphasised_;
     std::vector<Shown> shown_;
     ColumnHeading column3_;
     QString column3Text_;

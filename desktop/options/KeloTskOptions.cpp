@@ -34,14 +34,19 @@ KeloTskOptions::KeloTskOptions(SettingsStore& store, QWidget* parent) : QWidget(
     PlaceBox(this, {"myAuctionRefresh", QStringLiteral("定期的に更新"), 15, 63, 129});
     PlaceBox(this, {"myAuctionAtStart", QStringLiteral("起動時にお気に入りの情報更新"), 165, 63, 135});
     Group(this, QStringLiteral("入札"), 3, 87, 312, 33);
+    Group(this, QStringLiteral("保存した検索"), 3, 123, 312, 33);
+    savedSearchNotice_ =
+        PlaceBox(this, {"savedSearchPopup", QStringLiteral("新着のﾎﾟｯﾌﾟｱｯﾌﾟ通知"), 15, 135, 138});
 
     battleUpdate_->setChecked(ReadIntSetting(store, Setting::BattleFastRefresh) != 0);
     outbidNotice_->setChecked(ReadIntSetting(store, Setting::OutbidNotice) != 0);
+    savedSearchNotice_->setChecked(ReadIntSetting(store, Setting::SavedSearchNotice) != 0);
 }
 
 void KeloTskOptions::Save(SettingsStore& store) const {
     WriteIntSetting(store, Setting::BattleFastRefresh, battleUpdate_->isChecked() ? 1 : 0);
     WriteIntSetting(store, Setting::OutbidNotice, outbidNotice_->isChecked() ? 1 : 0);
+    WriteIntSetting(store, Setting::SavedSearchNotice, savedSearchNotice_->isChecked() ? 1 : 0);
 }
 
 } // namespace kelo::desktop

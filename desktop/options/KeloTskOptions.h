@@ -23,10 +23,12 @@ public:
 
     QCheckBox* BattleUpdateSwitch() const { return battleUpdate_; }
     QCheckBox* OutbidNoticeSwitch() const { return outbidNotice_; }
+    QCheckBox* SavedSearchNoticeSwitch() const { return savedSearchNotice_; }
 
 private:
     QCheckBox* battleUpdate_ = nullptr;
     QCheckBox* outbidNotice_ = nullptr;
+    QCheckBox* savedSearchNotice_ = nullptr;
 };
 
 } // namespace kelo::desktop

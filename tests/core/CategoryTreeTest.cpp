@@ -45,7 +45,7 @@ TEST(CategoryTree, EmptyListsGiveTheFixedNodesOnly) {
     CategoryTree tree;
     CategoryList none;
     tree.BuildCategoryTree(none, dir / "sorel.lst");
-    EXPECT_EQ(Shape(tree), "お気に入り\n履歴\n" + FIXED_PRIMARY + "SOREL\n");
+    EXPECT_EQ(Shape(tree), "お気に入り\n履歴\n保存した検索\n" + FIXED_PRIMARY + "SOREL\n");
 }
 
 TEST(CategoryTree, DepthsMakeFoldersAndPlaceRows) {
@@ -69,7 +69,7 @@ TEST(CategoryTree, DepthsMakeFoldersAndPlaceRows) {
         CategoryTree tree;
         CategoryList primary = Rows(c.rows);
         tree.BuildCategoryTree(primary, dir / "sorel.lst");
-        EXPECT_EQ(Shape(tree), "お気に入り\n履歴\n" + FIXED_PRIMARY + c.expected + "SOREL\n") << c.name;
+        EXPECT_EQ(Shape(tree), "お気に入り\n履歴\n保存した検索\n" + FIXED_PRIMARY + c.expected + "SOREL\n") << c.name;
         for (std::size_t i = 0; i < primary.size(); ++i)
             EXPECT_EQ(primary[i].IsFolder, i + 1 < primary.size() && primary[i + 1].Level > primary[i].Level)
                 << c.name << " row " << i;
@@ -122,9 +122,9 @@ TEST(CategoryTree, AFileOfEverDeeperRowsBuildsWalksAndRebuildsOnASmallStack) {
         tree.BuildCategoryTree(none, dir / "none.lst");
     });
 
-    // Two fixed roots, the site root with its five my-auction nodes, every
+    // Three fixed roots, the site root with its five my-auction nodes, every
     // row, the secondary root.
-    EXPECT_EQ(nodes, 2u + 6u + ROWS + 1u);
+    EXPECT_EQ(nodes, 3u + 6u + ROWS + 1u);
     // Rows nest down to the parent table's size; deeper rows go under the
     // deepest parent there is, as a gap in the depths does.
     for (int row = 0; row < ROWS; ++row)
@@ -156,7 +156,7 @@ TEST(CategoryTree, SecondaryRowsAreReadAgainOnEveryBuild) {
     test::WriteFileBytes(dir / "sorel.lst", "/f\tFurniture\t0\r\n/c\tChairs\t1\r\n/t\tTables\t1\r\n");
     tree.BuildCategoryTree(primary, dir / "sorel.lst");
 
-    EXPECT_EQ(Shape(tree), "お気に入り\n履歴\n" + FIXED_PRIMARY + "  A\nSOREL\n  Furniture+\n    Chairs\n    Tables\n");
+    EXPECT_EQ(Shape(tree), "お気に入り\n履歴\n保存した検索\n" + FIXED_PRIMARY + "  A\nSOREL\n  Furniture+\n    Chairs\n    Tables\n");
     ASSERT_EQ(tree.SecondaryCategories().size(), 3u);
     // Every secondary node still names its own row.
     const TreeNode* sorel = tree.Node(tree.SecondaryRoot());
@@ -175,7 +175,7 @@ TEST(CategoryTree, RebuildKeepsFavouritesHistoryAndSelectionOfThem) {
     tree.Select(category);
     tree.BuildCategoryTree(primary, dir / "sorel.lst");
 
-    EXPECT_EQ(Shape(tree), "お気に入り\n  fav\n履歴\n  seen\n" + FIXED_PRIMARY + "  A\nSOREL\n");
+    EXPECT_EQ(Shape(tree), "お気に入り\n  fav\n履歴\n  seen\n保存した検索\n" + FIXED_PRIMARY + "  A\nSOREL\n");
     EXPECT_EQ(tree.Node(category), nullptr);
     EXPECT_EQ(tree.Selected(), NO_TREE_NODE); // a removed node is no selection
 }
@@ -188,9 +188,30 @@ TEST(CategoryTree, HistoryNodesFollowTheHistory) {
     tree.RemoveHistoryNode(7); // no such entry: nothing
     tree.SetFavorites({"x", "y"});
     tree.SetFavorites({"y"});
-    EXPECT_EQ(Shape(tree), "お気に入り\n  y\n履歴\n  B\n  C\n");
+    EXPECT_EQ(Shape(tree), "お気に入り\n  y\n履歴\n  B\n  C\n保存した検索\n");
     const TreeNodeId c = tree.Node(tree.HistoryRoot())->children[1];
     EXPECT_EQ(tree.SiblingIndex(c), 1u);
+}
+
+TEST(CategoryTree, SavedSearchNodesShowTheirNewCountsAndKeepTheSelection) {
+    CategoryTree tree;
+    tree.SetSavedSearches({{3, "camera", 0}, {5, "pc", 2}});
+    EXPECT_EQ(Shape(tree), "お気に入り\n履歴\n保存した検索\n  camera\n  pc (2)\n");
+    const TreeNodeId camera = tree.SavedSearchNode(3);
+    const TreeNodeId pc = tree.SavedSearchNode(5);
+    tree.Select(pc);
+
+    // A count that changed is a new node, so a pane redraws it; the selection follows.
+    tree.SetSavedSearches({{3, "camera", 0}, {5, "pc", 0}});
+    EXPECT_EQ(tree.SavedSearchNode(3), camera);
+    EXPECT_NE(tree.SavedSearchNode(5), pc);
+    EXPECT_EQ(tree.Selected(), tree.SavedSearchNode(5));
+    EXPECT_EQ(tree.Node(tree.SavedSearchNode(5))->index, 5u);
+
+    tree.SetSavedSearches({{5, "pc", 0}});
+    EXPECT_EQ(Shape(tree), "お気に入り\n履歴\n保存した検索\n  pc\n");
+    EXPECT_EQ(tree.Node(camera), nullptr);
+    EXPECT_EQ(tree.SavedSearchNode(3), NO_TREE_NODE);
 }
 
 } // namespace

@@ -303,7 +303,7 @@ TEST(KeloCommands, CategoryUpdateRebuildsOnceAndLoadsTheRunningWatchList) {
     std::vector<std::string> roots;
     for (TreeNodeId root : commands.Tree().Roots())
         roots.push_back(commands.Tree().Node(root)->text);
-    EXPECT_EQ(roots, (std::vector<std::string>{"お気に入り", "履歴", "Vanto!ｵｰｸｼｮﾝ", "SOREL"}));
+    EXPECT_EQ(roots, (std::vector<std::string>{"お気に入り", "履歴", "保存した検索", "Vanto!ｵｰｸｼｮﾝ", "SOREL"}));
     EXPECT_NE(FindNode(commands.Tree(), "Books"), NO_TREE_NODE);
     EXPECT_EQ(FindNode(commands.Tree(), "Furniture"), NO_TREE_NODE);
     EXPECT_EQ(h.Requests(), std::vector<std::string>(2, "user.vanto.test" + MyStatusObject(0)));

@@ -130,6 +130,7 @@ void CategoryPaneTest::showsTheTreeInOrderWithEachNodesPictures() {
                                   "  古いカメラ",
                                   "履歴",
                                   "  見た商品",
+                                  "保存した検索",
                                   "Vanto!ｵｰｸｼｮﾝ",
                                   "  ﾏｲｵｰｸｼｮﾝ",
                                   "    ｳｫｯﾁ(開催中)",
@@ -211,7 +212,7 @@ void CategoryPaneTest::refreshKeepsOpenBranchesAndTheSelectionAndAddsNoCopies() 
     f.tree.AppendHistoryNode(Sjis("二つ目"));
     f.pane->Refresh();
     f.pane->Refresh();
-    QCOMPARE(view->topLevelItemCount(), 4);
+    QCOMPARE(view->topLevelItemCount(), 5);
     QCOMPARE(static_cast<int>(view->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive).size()),
              f.NodeCount());
     QCOMPARE(f.Item(f.tree.FavoritesRoot())->child(1)->text(0), QStringLiteral("新しい時計"));
@@ -228,7 +229,7 @@ void CategoryPaneTest::refreshKeepsOpenBranchesAndTheSelectionAndAddsNoCopies() 
     // The category update: new site sub-trees, one copy of each.
     f.Rebuild();
     f.pane->Refresh();
-    QCOMPARE(view->topLevelItemCount(), 4);
+    QCOMPARE(view->topLevelItemCount(), 5);
     QCOMPARE(static_cast<int>(view->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive).size()),
              f.NodeCount());
     QVERIFY(!f.Item(notebooks));

@@ -130,18 +130,21 @@ void OptionsDialogTest::DefaultsOnAnEmptyStore() {
     dialog.Tabs()->setCurrentIndex(1);
     SaveScreenshot(&dialog, "options-list");
     dialog.Tabs()->setCurrentIndex(2);
-    // The battle window's two switches start ticked; the rest have no feature yet.
+    // The battle window's two switches and the saved searches' notices start
+    // ticked; the rest have no feature yet.
     kelo::desktop::KeloTskOptions* tsk = dialog.TskPage();
     QVERIFY(tsk->BattleUpdateSwitch()->isChecked());
     QVERIFY(tsk->OutbidNoticeSwitch()->isChecked());
+    QVERIFY(tsk->SavedSearchNoticeSwitch()->isChecked());
     const auto stored = [tsk](QCheckBox* box) {
-        return box == tsk->BattleUpdateSwitch() || box == tsk->OutbidNoticeSwitch();
+        return box == tsk->BattleUpdateSwitch() || box == tsk->OutbidNoticeSwitch() ||
+               box == tsk->SavedSearchNoticeSwitch();
     };
     for (QCheckBox* box : tsk->findChildren<QCheckBox*>())
         QCOMPARE(box->isChecked(), stored(box));
-    QCOMPARE(tsk->findChildren<QCheckBox*>().size(), 7);
+    QCOMPARE(tsk->findChildren<QCheckBox*>().size(), 8);
     SaveScreenshot(&dialog, "options-application");
-    // Every box turned over: the two stored ones come back unticked, the
+    // Every box turned over: the three stored ones come back unticked, the
     // others unticked as at every opening.
     for (QCheckBox* box : tsk->findChildren<QCheckBox*>())
         box->click();
@@ -151,7 +154,7 @@ void OptionsDialogTest::DefaultsOnAnEmptyStore() {
     // Network before list, each in the order of its page.
     const std::vector<std::string> order = {"PROXY_SW", "PROXY_PORT", "PROXY_IP", "VANTO_ID", "VANTO_PD", "INET",
                                             "SPLIT",    "SPLIT_PG",   "LST_UPDATE", "HISTORY", "BLACK_SW",
-                                            "BATTLE_3MIN", "OUTBID_POPUP"};
+                                            "BATTLE_3MIN", "OUTBID_POPUP", "SAVED_SEARCH_POPUP"};
     QCOMPARE(store.writes, order);
     QCOMPARE(store.GetProfileString("OPTION", "PROXY_SW", ""), std::string("1"));
     QCOMPARE(store.GetProfileString("OPTION", "PROXY_IP", ""), std::string("129.0.0.1"));
@@ -159,6 +162,7 @@ void OptionsDialogTest::DefaultsOnAnEmptyStore() {
 
     QCOMPARE(store.GetProfileInt("OPTION", "BATTLE_3MIN", -1), 0);
     QCOMPARE(store.GetProfileInt("OPTION", "OUTBID_POPUP", -1), 0);
+    QCOMPARE(store.GetProfileInt("OPTION", "SAVED_SEARCH_POPUP", -1), 0);
     KeloTabOptions again(nullptr, store);
     for (QCheckBox* box : again.TskPage()->findChildren<QCheckBox*>())
         QVERIFY(!box->isChecked());

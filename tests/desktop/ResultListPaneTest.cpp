@@ -365,13 +365,15 @@ void ResultListPaneTest::doubleClickAndRowMenuTellTheMainWindow() {
         dt::RunPopupMenu([&] { dt::RightClick(viewport, RowPoint(pane, 2)); }, QStringLiteral("入札"));
     QVERIFY(run.shown);
     QCOMPARE(pane.SelectedRow(), 2);
-    QCOMPARE(run.entries.size(), std::size_t{6});
+    QCOMPARE(run.entries.size(), std::size_t{8});
     const struct {
         const char* text;
         int command;
         bool enabled;
     } expected[] = {{"お気に入りに追加", 103, true}, {"出品者詳細", 104, false}, {"表示", 116, false}, {"入札", 113, true},
-                    {"予約入札...", 131, false}, {"ﾊﾞﾄﾙﾓｰﾄﾞに追加", 132, false}};
+                    {"予約入札...", 131, false}, {"ﾊﾞﾄﾙﾓｰﾄﾞに追加", 132, false}, {"", 0, true},
+                    // Available once the main window knows what the list shows.
+                    {"この検索を保存...", 32861, false}};
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         QCOMPARE(run.entries[i].text, QString::fromUtf8(expected[i].text));
         QCOMPARE(run.entries[i].command, expected[i].command);

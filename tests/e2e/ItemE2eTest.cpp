@@ -92,6 +92,7 @@ TEST_F(E2eTest, TreeShowsEveryNodeIndentedByDepth) {
     ASSERT_EQ(tree.status, 0) << tree.err;
     std::string expected = U8("お気に入り\n  fav\n履歴\n");
     expected += "  " + Records(Run({"history"}).out)[0][0] + "\n";
+    expected += U8("保存した検索\n");
     expected += U8("Vanto!ｵｰｸｼｮﾝ\n  ﾏｲｵｰｸｼｮﾝ\n    ｳｫｯﾁ(開催中)\n    ｳｫｯﾁ(終了分)\n    入札中\n    落札分\n");
     for (const CategoryEntry& row : LoadCategoryList(user.Work("category.lst")))
         expected += std::string(2u * (row.Level + 1u), ' ') + SjisToUtf8(row.Name) + "\n";

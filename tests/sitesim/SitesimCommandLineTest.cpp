@@ -172,7 +172,8 @@ TEST(SitesimProgram, RefusesABusyPortAndBadOptions)
     EXPECT_EQ(first.Wait(), 0);
 
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"--port", "http"}, {"--prot", "0"}, {"--port"}, {"--port", "0", "--fault", "slow:x"}, {"--items", "-5"}}) {
+             {"--port", "http"}, {"--prot", "0"}, {"--port"}, {"--port", "0", "--fault", "slow:x"}, {"--items", "-5"},
+             {"--list-every", "0"}}) {
         Child bad(arguments);
         EXPECT_EQ(bad.Wait(), 2) << arguments[0];
         EXPECT_NE(bad.ErrorText().find("usage: sitesim"), std::string::npos);
