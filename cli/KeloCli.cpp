@@ -16,6 +16,7 @@
 #include "item/BidEntryCheck.h"
 #include "item/BidExchange.h"
 #include "item/ItemPageState.h"
+#include "item/ItemOpening.h"
 #include "item/ItemPageUrls.h"
 #include "item/ItemSummary.h"
 #include "item/ScheduledBids.h"
@@ -147,9 +148,14 @@ int KeloCli::Item(const CommandLine& line) {
     const std::string page = line.page.value_or("item");
     std::string path;
     if (page == "item") {
+        if (IsSecondaryItemUrl(url)) {
+            TerminalOutput::Error("kelo-cli: " + line.operands[0] + " is a Sorel item, which has no summary\n");
+            return EXIT_FAILED;
+        }
         // Opened as from the result list: it goes into the history.
         commands_.GetHistory().LoadHistory();
-        path = commands_.OpenItem(url, KnownTitle(url));
+        if (commands_.OpenItem(url, KnownTitle(url)))
+            path = browser_.Shown();
     } else {
         ItemPageUrls urls;
         if (!BuildItemPageUrls(url, url, urls)) {

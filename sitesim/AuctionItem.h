@@ -31,6 +31,7 @@ struct AuctionItem {
     int category = 0;            // index of a leaf category
     std::string seller;
     std::string description;
+    bool descriptionIsHtml = false; // written by the seller as markup (a test's), not as text
     long startPrice = 0;
     long currentPrice = 0;
     int bids = 0;

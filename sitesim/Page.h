@@ -14,11 +14,12 @@ inline constexpr char HARD_BREAK = '\x1f';
 inline const std::string HB(1, HARD_BREAK);
 
 struct Page {
-    enum class Charset { EucJp, ShiftJis, Ascii };
+    enum class Charset { EucJp, ShiftJis, Ascii, Binary };
 
     int status = 200;
     Charset charset = Charset::EucJp;
-    std::string text;                     // UTF-8 with HARD_BREAK marks
+    std::string text;                     // UTF-8 with HARD_BREAK marks; the bytes of a Binary page
+    std::string contentType;              // a Binary page's type
     std::string keyMarker;                // UTF-8; what a reader needs most, for the "nomarker" fault
     std::vector<std::string> setCookies;  // full Set-Cookie values
     std::vector<std::pair<std::string, std::string>> headers;  // further answer headers

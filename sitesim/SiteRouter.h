@@ -3,6 +3,7 @@
 
 #include "AuctionHouse.h"
 #include "Page.h"
+#include "PictureSite.h"
 #include "Sessions.h"
 #include "SiteRequest.h"
 #include "SorelSite.h"
@@ -14,7 +15,7 @@ namespace sitesim {
 
 class SiteRouter {
 public:
-    SiteRouter(AuctionHouse& house, Sessions& sessions) : vanto_(house, sessions), sorel_(house) {}
+    SiteRouter(AuctionHouse& house, Sessions& sessions) : vanto_(house, sessions), sorel_(house), pictures_(house) {}
 
     // Unknown hosts get 404.
     Page Handle(const SiteRequest& request, std::time_t now);
@@ -22,6 +23,7 @@ public:
 private:
     VantoSite vanto_;
     SorelSite sorel_;
+    PictureSite pictures_;
 };
 
 } // namespace sitesim

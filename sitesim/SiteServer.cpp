@@ -1,5 +1,6 @@
 #include "SiteServer.h"
 
+#include "PictureSite.h"
 #include "TextCodec.h"
 
 #include <httplib.h>
@@ -117,7 +118,8 @@ const char* ContentType(Page::Charset charset)
     switch (charset) {
     case Page::Charset::EucJp: return "text/html; charset=EUC-JP";
     case Page::Charset::ShiftJis: return "text/html; charset=Shift_JIS";
-    case Page::Charset::Ascii: break;
+    case Page::Charset::Ascii:
+    case Page::Charset::Binary: break;
     }
     return "text/plain";
 }
@@ -232,7 +234,10 @@ void SiteServer::Serve(const httplib::Request& request, httplib::Response& respo
         AnswerControl(target, response, arrivalMs);
         return;
     }
-    std::optional<FaultRule> fault = faults_.Take(host + target);
+    // A fault is for the page a reader asked for, not for the pictures a
+    // browser fetches around it.
+    std::optional<FaultRule> fault =
+        PictureSite::Serves(host, target.substr(0, target.find('?'))) ? std::nullopt : faults_.Take(host + target);
     if (fault) {
         switch (fault->kind) {
         case FaultRule::Kind::NotFound:
@@ -260,9 +265,14 @@ void SiteServer::Send(const FaultRule* fault, Page page, httplib::Response& resp
 {
     if (fault)
         Faults::ApplyToText(*fault, page);
-    std::string text = Faults::ResolveBreaks(page.text, fault && fault->kind == FaultRule::Kind::LongLines);
     std::string body;
     bool encoded = true;
+    if (page.charset == Page::Charset::Binary) {
+        response.status = page.status;
+        response.set_content(page.text, page.contentType);
+        return;
+    }
+    std::string text = Faults::ResolveBreaks(page.text, fault && fault->kind == FaultRule::Kind::LongLines);
     if (page.charset == Page::Charset::EucJp)
         encoded = TextCodec::Utf8ToEucJp(text, body);
     else if (page.charset == Page::Charset::ShiftJis)
@@ -310,6 +320,10 @@ void SiteServer::AnswerControl(const std::string& target, httplib::Response& res
         faults_.Clear();
         answerDelayMs_ = startDelayMs_;
         house_.Reset();
+        {
+            std::lock_guard lock(reportsMutex_);
+            reports_.clear();
+        }
         response.set_content("ok\n", "text/plain");
         return;
     }
@@ -344,11 +358,15 @@ void SiteServer::AnswerControl(const std::string& target, httplib::Response& res
         response.set_content("ok\n", "text/plain");
         return;
     }
+    if (request.path == "/describe" || request.path == "/report" || request.path == "/reports") {
+        AnswerPageControl(request, response);
+        return;
+    }
     if (request.path != "/fault") {
         response.status = 404;
         response.set_content("control paths: /fault?kind=..&match=..&count=.., /reset, /end?aID=..&seconds=.., "
                              "/rival?aID=..&max=..[&at=..], /bidlog[?aID=..], /list[?title=..&category=..&hours=..], "
-                             "/delay?ms=..\n",
+                             "/delay?ms=.., /describe?aID=..&html=.., /report?.., /reports\n",
                              "text/plain");
         return;
     }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,9 @@ private:
     void Serve(const httplib::Request& request, httplib::Response& response, std::int64_t arrivalMs);
     void AnswerControl(const std::string& target, httplib::Response& response, std::int64_t nowMs);
     void AnswerAuctionControl(const SiteRequest& request, httplib::Response& response, std::int64_t nowMs);
+    // /describe, /report and /reports: a seller's markup in a description and
+    // what the pages' scripts report back.
+    void AnswerPageControl(const SiteRequest& request, httplib::Response& response);
     void Send(const FaultRule* fault, Page page, httplib::Response& response);
     void HoldAnswer(const httplib::Request& request);
 
@@ -74,6 +78,8 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> answerDelayMs_{0};
     int startDelayMs_ = 0; // what /reset comes back to
+    std::mutex reportsMutex_;
+    std::vector<std::string> reports_;
     int port_ = 0;
     std::int64_t listEveryMs_ = 0;
 };

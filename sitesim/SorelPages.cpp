@@ -132,7 +132,9 @@ Page SorelPages::Top(const std::vector<Category>& categories)
 Page SorelPages::Item(const SorelItem& item, std::time_t now)
 {
     std::string out = Header(item.title);
-    out += "<h3>" + H(item.title) + "</h3>\n<table border=\"0\" cellspacing=\"0\" cellpadding=\"3\">\n";
+    out += "<h3>" + H(item.title) + "</h3>\n";
+    out += "<img src=\"/img/photo/" + item.id + ".jpg\" width=\"200\" height=\"150\" border=\"1\" alt=\"商品画像\"><br>\n";
+    out += "<table border=\"0\" cellspacing=\"0\" cellpadding=\"3\">\n";
     out += "<tr><td><font size=\"2\">現在価格</font></td><td><font size=\"2\">" +
            (item.priceHidden ? std::string("非公開") : Formats::Yen(item.price) + "円") + "</font></td></tr>\n";
     out += "<tr><td><font size=\"2\">終了日時</font></td><td><font size=\"2\">" + Formats::SorelDate(item.endTime) +

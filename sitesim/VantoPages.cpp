@@ -365,7 +365,7 @@ Page VantoPages::Item(const AuctionItem& item, const std::vector<const Category*
     out += "</td>\n<td valign=top align=center><img src=\"http://img.vanto.test/auc/" + item.id +
            "_1.jpg\" width=200 height=150 alt=\"商品画像\" border=1></td></tr></table>\n";
     out += "<hr size=1 noshade>\n<table border=0 cellspacing=0 cellpadding=6 width=\"100%\"><tr><td>\n<font size=-1>";
-    std::string description = H(item.description);
+    std::string description = item.descriptionIsHtml ? item.description : H(item.description);
     for (size_t at = description.find('\n'); at != std::string::npos; at = description.find('\n', at + 5))
         description.replace(at, 1, "<br>\n");
     out += description + "</font>\n</td></tr></table>\n<hr size=1 noshade>\n";

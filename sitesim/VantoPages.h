@@ -63,6 +63,9 @@ public:
     static Page SignIn(bool failed, const std::string& member);
     static Page SignedIn(const std::string& member);
     static Page Remembered(const AuctionItem& item, const std::string& member);
+    // A seller's page: the rating and the seller's running auctions.
+    static Page Seller(const std::string& seller, const std::vector<const AuctionItem*>& running,
+                       const std::string& member, std::time_t now);
 
 private:
     static std::string Header(const std::string& title, const std::string& member);

@@ -81,6 +81,8 @@ std::optional<Page> VantoSite::Handle(const SiteRequest& request, std::time_t no
         }
         return CategoryList(request, member, now);
     }
+    if (host == "user.vanto.test" && request.path == "/jp/show/rating")
+        return SellerRating(request, member, now);
     if (host == "user.vanto.test")
         return request.path == "/jp/show/mystatus" ? MyStatusList(request, member, now) : NotFound();
     if (host == "login.vanto.test")
@@ -362,6 +364,28 @@ Page VantoSite::Login(const SiteRequest& request, const std::string& member)
     Page page = VantoPages::SignedIn(sessions_.User());
     page.setCookies.push_back(std::string(Sessions::COOKIE_NAME) + "=" + sessions_.Open() + "; Domain=.vanto.test; Path=/");
     return page;
+}
+
+// A seller of any auction of the catalogue; other names are unknown.
+Page VantoSite::SellerRating(const SiteRequest& request, const std::string& member, std::time_t now)
+{
+    const std::string seller = Decoded(request, "userID");
+    std::lock_guard lock(house_.Mutex());
+    const Catalogue& catalogue = house_.Current();
+    bool known = false;
+    std::vector<const AuctionItem*> running;
+    for (const AuctionItem& item : catalogue.Items()) {
+        if (item.seller != seller)
+            continue;
+        known = true;
+        if (!item.HasEnded(now))
+            running.push_back(&item);
+    }
+    if (!known)
+        return NotFound();
+    std::sort(running.begin(), running.end(),
+              [](const AuctionItem* a, const AuctionItem* b) { return a->EndMs() < b->EndMs(); });
+    return VantoPages::Seller(seller, running, member, now);
 }
 
 } // namespace sitesim

@@ -33,6 +33,7 @@ private:
     Page Remember(const SiteRequest& request, int host, const std::string& member);
     Page AskQuestion(const SiteRequest& request, int itemIndex, const std::string& member);
     Page Login(const SiteRequest& request, const std::string& member);
+    Page SellerRating(const SiteRequest& request, const std::string& member, std::time_t now);
 
     static ListingSlice Slice(const Catalogue& catalogue, const std::vector<int>& found, int firstWanted,
                               const std::string& linkBase);

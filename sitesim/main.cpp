@@ -4,6 +4,8 @@
 #include "ListFiles.h"
 #include "SiteServer.h"
 
+#include <QGuiApplication>
+
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -32,6 +34,11 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // The pictures' text is drawn with the GUI application's fonts; no window
+    // is ever shown, so the offscreen platform does whatever the display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication pictures(argc, argv);
 
     SiteServer server(options.site);
     if (!options.listFolder.empty()) {

@@ -9,6 +9,7 @@
 #include "item/Browser.h"
 #include "item/ButtonBar.h"
 #include "item/ItemCommands.h"
+#include "item/ItemOpening.h"
 #include "item/ItemSummary.h"
 #include "listing/FavoritesListing.h"
 #include "item/SellerPage.h"
@@ -166,26 +167,21 @@ bool KeloCommands::RefusedWhileBusy() {
     return true;
 }
 
-void KeloCommands::ShowAsCurrentItem(std::string_view url, std::string_view title) {
-    if (RefusedWhileBusy())
-        return;
-    ports_.browser.ShowInBrowser(ShowItemSummary(url, SUMMARY_ITEM_PAGE, ports_.buttonBar));
-    ports_.buttonBar.SetCurrentItem(url, title);
+bool KeloCommands::ShowAsCurrentItem(std::string_view url, std::string_view title) {
+    return OpenItemPage(url, title, ports_.buttonBar, ports_.browser);
 }
 
-std::string KeloCommands::OpenItem(std::string_view url, std::string_view title) {
+bool KeloCommands::OpenItem(std::string_view url, std::string_view title) {
     // In the middle of a listing or a bid the item is not opened at all,
-    // rather than recorded and made current without its page.
+    // rather than recorded without its page.
     if (RefusedWhileBusy())
-        return {};
-    // The browser goes to the result even when it is empty: the pane then
-    // shows nothing rather than the previous item under the new title.
-    const std::string path = ShowItemSummary(url, SUMMARY_ITEM_PAGE, ports_.buttonBar);
-    ports_.browser.ShowInBrowser(path);
+        return false;
+    const bool shown = ShowAsCurrentItem(url, title);
+    // An item whose page could not be read stays in the history, from where
+    // it can be tried again.
     history_.AddHistory(url, title);
     history_.SaveHistory();
-    ports_.buttonBar.SetCurrentItem(url, title);
-    return path;
+    return shown;
 }
 
 void KeloCommands::OnListDblClick() {

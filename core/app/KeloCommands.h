@@ -85,9 +85,9 @@ public:
     void OnListAddFavorite(AddFavoriteDialog& dialog);
     void OnListBid(BidDialog& bidDialog, BidPlaceDialog& placeDialog);
     // Shows an item as a double click on its row does: the summary in the
-    // browser, a history entry (saved at once), the current item. Returns
-    // the summary's path, empty when it failed.
-    std::string OpenItem(std::string_view url, std::string_view title);
+    // browser, a history entry (saved at once), the current item. False when
+    // the page was not shown; the current item then stays the previous one.
+    bool OpenItem(std::string_view url, std::string_view title);
 
     // The item the bid and question commands act on, chosen by the pane
     // that has the focus. False when that pane offers none.
@@ -145,7 +145,7 @@ public:
 private:
     void ShowFavorites(const std::vector<std::string>& names) override;
     ListingPorts Listing() const { return {ports_.list, ports_.progress, ports_.pump}; }
-    void ShowAsCurrentItem(std::string_view url, std::string_view title);
+    bool ShowAsCurrentItem(std::string_view url, std::string_view title);
     // True, with the busy message shown, while another network operation runs.
     static bool RefusedWhileBusy();
     // Runs a listing and remembers it as the one shown when it loaded.

@@ -6,7 +6,7 @@
 #include "item/AddFavoriteDialog.h"
 #include "item/Browser.h"
 #include "item/ButtonBar.h"
-#include "item/ItemSummary.h"
+#include "item/ItemOpening.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SiteRequests.h"
@@ -299,7 +299,9 @@ void Favorites::OpenFavoriteFromMenu(std::string_view name, ButtonBar& bar, Brow
     const std::string url = ReadFavoriteUrl(name);
     if (url.empty())
         return;
-    browser.ShowInBrowser(ShowItemSummaryUrl(url, bar));
+    // The pane and the summary fields show the favourite: so must the title
+    // and the item the bid button aims at.
+    OpenItemPage(url, name, bar, browser);
 }
 
 void Favorites::OpenFavoriteFromTree(std::string_view name, ButtonBar& bar, Browser& browser) {
@@ -309,8 +311,7 @@ void Favorites::OpenFavoriteFromTree(std::string_view name, ButtonBar& bar, Brow
                        MessageButtons::Ok);
         return;
     }
-    browser.ShowInBrowser(ShowItemSummaryUrl(url, bar));
-    bar.SetCurrentItem(url, name);
+    OpenItemPage(url, name, bar, browser);
 }
 
 std::string Favorites::AddToFavorites(std::string_view url, std::string_view title,

@@ -57,11 +57,10 @@ public:
     // The shortcut's URL, or an empty text when it has none.
     std::string ReadFavoriteUrl(std::string_view name) const;
 
-    // The menu entry: the item summary of the favourite in the browser pane;
-    // nothing (no message) when no URL can be read. The current item stays.
+    // The menu entry: the favourite in the browser pane, made the current
+    // item once it is shown; nothing (no message) when no URL can be read.
     void OpenFavoriteFromMenu(std::string_view name, ButtonBar& bar, Browser& browser);
-    // The tree node: as from the menu, but 002001 when no URL can be read,
-    // and the item becomes the current item.
+    // The tree node: as from the menu, but 002001 when no URL can be read.
     void OpenFavoriteFromTree(std::string_view name, ButtonBar& bar, Browser& browser);
 
     // The add flow: the dialog with the URL and title, the shortcut, and the

@@ -37,6 +37,9 @@ public:
     const std::string& CurrentPageUrl() const { return pageUrl_; }
     SummaryMode CurrentPageMode() const { return pageMode_; }
     const ItemSummaryFields& SummaryFields() const { return fields_; }
+    // The bid, question and page commands are the primary site's: an item of
+    // the secondary site is shown, not bid on.
+    bool CurrentItemIsPrimary() const;
 
 protected:
     virtual void ShowTitle(std::string_view title);

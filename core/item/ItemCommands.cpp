@@ -8,14 +8,14 @@
 #include "item/BidExchange.h"
 #include "item/Browser.h"
 #include "item/ButtonBar.h"
-#include "item/ItemPageUrls.h"
+#include "item/ItemOpening.h"
 #include "item/QuestionDialog.h"
 #include "item/QuestionSending.h"
 
 namespace kelo {
 
 void OnBid(std::string_view url, std::string_view title, BidDialog& bidDialog, BidPlaceDialog& placeDialog) {
-    if (url.empty())
+    if (url.empty() || IsSecondaryItemUrl(url))
         return;
     // Refused before the dialog opens: the user should not type an amount and
     // a password only to be told that a listing is still running.
@@ -44,7 +44,7 @@ void OnBid(std::string_view url, std::string_view title, BidDialog& bidDialog, B
 bool OnQuestion(std::string_view url, std::string_view title, QuestionDialog& dialog, ButtonBar& bar,
                 Browser& browser, std::string& question) {
     question.clear();
-    if (url.empty())
+    if (url.empty() || IsSecondaryItemUrl(url))
         return false;
     // Refused before the dialog, as a bid is: the question must not be typed in vain.
     if (NetworkOperation::UserBusy()) {
@@ -62,26 +62,14 @@ bool AskQuestion(std::string_view url, std::string_view question, ButtonBar& bar
     const std::string questions = SendQuestion(url, question);
     if (questions.empty())
         return false;
-    browser.ShowInBrowser(ShowItemSummary(questions, SUMMARY_QANDA, bar));
-    bar.SetCurrentPage(questions, SUMMARY_QANDA);
+    // The question reached the site; the Q&A page where it now stands is
+    // shown as the current page when it can be read.
+    const std::string path = ShowItemSummary(questions, SUMMARY_QANDA, bar);
+    if (!path.empty()) {
+        browser.ShowSavedPage(path, questions);
+        bar.SetCurrentPage(questions, SUMMARY_QANDA);
+    }
     return true;
-}
-
-void OnPageButton(SummaryMode mode, ButtonBar& bar, Browser& browser) {
-    ItemPageUrls urls;
-    if (!BuildItemPageUrls(bar.CurrentPageUrl(), bar.CurrentItemUrl(), urls))
-        return;
-    const std::string& url = mode == SUMMARY_BID_HISTORY ? urls.bidHistory
-                             : mode == SUMMARY_QANDA     ? urls.questions
-                                                         : urls.itemPage;
-    browser.ShowInBrowser(ShowItemSummary(url, mode, bar));
-    bar.SetCurrentPage(url, mode);
-}
-
-void OnReloadButton(ButtonBar& bar, Browser& browser) {
-    // The page's own markers: a bid history read as an item page is no page at all.
-    const std::string url = bar.CurrentPageUrl();
-    browser.ShowInBrowser(ShowItemSummary(url, bar.CurrentPageMode(), bar));
 }
 
 } // namespace kelo

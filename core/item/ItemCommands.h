@@ -1,10 +1,9 @@
 #pragma once
-// The commands that act on the current item: the bid and question buttons,
-// the button bar's page buttons and its reload button. The caller has found
-// the item already (FindCurrentItem).
+// The commands that act on the current item: the bid and question buttons.
+// The caller has found the item already (FindCurrentItem); the page buttons
+// and the reload button are the item opening's.
 
-#include "item/ItemSummary.h"
-
+#include <string>
 #include <string_view>
 
 namespace kelo {
@@ -16,7 +15,8 @@ class ButtonBar;
 class QuestionDialog;
 
 // The bid dialog for the item, then the bid exchange when the user bids.
-// Nothing happens for an empty URL.
+// Nothing happens for an empty URL, nor for an item of the secondary site,
+// which Kelo shows but does not bid on.
 void OnBid(std::string_view url, std::string_view title, BidDialog& bidDialog, BidPlaceDialog& placeDialog);
 // The question dialog for the item, then the question to the seller through
 // the item's Q&A form. The question typed stays in question (empty when the
@@ -26,12 +26,5 @@ bool OnQuestion(std::string_view url, std::string_view title, QuestionDialog& di
 // Sends the question and shows the item's Q&A page, where it now stands, as
 // the current page; false after a failure.
 bool AskQuestion(std::string_view url, std::string_view question, ButtonBar& bar, Browser& browser);
-
-// Buttons "details", "bid record" and "Q&A": the chosen page of the current
-// item, which becomes the current page. Nothing happens for an item that is
-// not on the primary site.
-void OnPageButton(SummaryMode mode, ButtonBar& bar, Browser& browser);
-// The reload button: the current page again, read in the mode it was shown in.
-void OnReloadButton(ButtonBar& bar, Browser& browser);
 
 } // namespace kelo

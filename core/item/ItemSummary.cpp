@@ -151,14 +151,16 @@ std::string ShowItemSummary(std::string_view url, SummaryMode mode, ButtonBar& b
         return {};
     }
 
-    bar.SetSummaryFields(ReadSummaryFields(page));
-
     const std::string path = GetCacheFolder() + "/" + ItemIdFromUrl(object);
     // A file that cannot be written must not let the browser show an older
-    // copy of it as if it were this page.
+    // copy of it as if it were this page, nor the fields run ahead of it.
     if (!SavePart(path, std::string_view(page).substr(static_cast<std::size_t>(part.begin),
                                                       static_cast<std::size_t>(part.end - part.begin))))
         return {};
+    // The bid history and the questions carry no summary: the fields stay
+    // those of the item's own page rather than go blank beside it.
+    if (mode == SUMMARY_ITEM_PAGE)
+        bar.SetSummaryFields(ReadSummaryFields(page));
     return path;
 }
 

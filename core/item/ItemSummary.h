@@ -16,11 +16,11 @@ enum SummaryMode {
 };
 
 // Returns the saved file's full path, or an empty text after a failure that
-// it has reported (070002, 070004 with "ERR_070004.txt"). After a successful
-// cut the summary fields are read from the fetched page, whatever the mode;
-// after a failure they keep their texts.
+// it has reported (070002, 070004 with "ERR_070004.txt"). Once an item page
+// is saved the summary fields are read from it; the other pages, and every
+// failure, leave them as they were.
 std::string ShowItemSummary(std::string_view url, SummaryMode mode, ButtonBar& bar);
-// ShowItemSummary in item-page mode: the favourites and the tree use it.
+// ShowItemSummary in item-page mode.
 std::string ShowItemSummaryUrl(std::string_view url, ButtonBar& bar);
 
 } // namespace kelo

@@ -51,7 +51,7 @@ private:
     PageResult LoadPage(const std::string& server, const std::string& object, bool continuation,
                         std::string& nextUrl);
     void ReportFailure(const char* message);
-    void HandleRow(const ListingRow& row);
+    void HandleRow(const ListingRow& row, std::string_view titleAsWritten);
     const char* DefaultServer() const;
 
     const ListingPorts& ports_;
@@ -164,7 +164,7 @@ ListingLoader::PageResult ListingLoader::LoadPage(const std::string& server, con
 
     ListingRow row;
     while (!cancelled_ && results.NextRow(row))
-        HandleRow(row);
+        HandleRow(row, results.TitleAsWritten());
     if (!cancelled_)
         nextUrl = results.NextPageUrl();
     return PageResult::Parsed;
@@ -175,7 +175,7 @@ void ListingLoader::ReportFailure(const char* message) {
     ports_.progress.Close();
 }
 
-void ListingLoader::HandleRow(const ListingRow& row) {
+void ListingLoader::HandleRow(const ListingRow& row, std::string_view titleAsWritten) {
     ResultList& list = ports_.list;
     if (!rowHandled_) {
         // The earlier result stays on screen until the new one has its first row.
@@ -184,7 +184,8 @@ void ListingLoader::HandleRow(const ListingRow& row) {
         rowHandled_ = true;
     }
     // Appended, so that the rows stand in the site's order page after page.
-    if (!blacklist_.IsBlackTitle(row.title))
+    // A black title written before titles were decoded still hides its rows.
+    if (!blacklist_.IsBlackTitle(row.title) && !blacklist_.IsBlackTitle(titleAsWritten))
         list.AppendRow(row);
 
     ports_.progress.SetCurrentTitle(row.title);

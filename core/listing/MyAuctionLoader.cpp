@@ -4,6 +4,7 @@
 #include "base/NetworkOperation.h"
 #include "listing/RowCut.h"
 #include "net/FetchWithRetry.h"
+#include "net/HtmlEntities.h"
 #include "net/JString.h"
 #include "net/PageFetch.h"
 #include "net/SignInPage.h"
@@ -103,7 +104,8 @@ void MyAuctionLoader::HandleRow(std::string_view row) {
         StripMarkup(rightCell, timeLeft, false);
 
     ResultList& list = ports_.list;
-    InsertListingRow(list, ROW_ICON_PRIMARY, list.RowCount(), title, price, highestBidder, timeLeft, link);
+    InsertListingRow(list, ROW_ICON_PRIMARY, list.RowCount(), DecodeHtmlEntities(title), price, highestBidder,
+                     timeLeft, link);
     ports_.pump.PumpOneMessage();
 }
 

@@ -3,6 +3,7 @@
 #include "base/SettingsTable.h"
 #include "listing/PageLink.h"
 #include "listing/RowCut.h"
+#include "net/HtmlEntities.h"
 #include "net/JString.h"
 
 namespace kelo {
@@ -36,12 +37,14 @@ unsigned RowFlags(std::string_view row) {
 
 // Each field is searched from where the previous one ended, so a row is read
 // once, and a missing field empties every field after it.
-bool ReadRow(std::string_view text, ListingRow& row) {
+bool ReadRow(std::string_view text, ListingRow& row, std::string& titleAsWritten) {
     row = ListingRow{};
+    titleAsWritten.clear();
     long at = CutBetween(text, "href=\"", "\">", row.url, 0);
     if (row.url.empty())
         return false; // heading and spacer rows carry no auction
-    at = CutBetween(text, "\">", "</a>", row.title, at);
+    at = CutBetween(text, "\">", "</a>", titleAsWritten, at);
+    row.title = DecodeHtmlEntities(titleAsWritten);
     row.flags = RowFlags(text);
     at = CutBetween(text, "align=right><b>", " 円</b></td>", row.price, at);
 
@@ -81,7 +84,7 @@ int ResultsPage::TotalPages() const {
 bool ResultsPage::NextRow(ListingRow& row) {
     while (from_ >= 0) {
         from_ = CutBetween(table_, "<tr", "</tr>", rowText_, from_);
-        if (from_ >= 0 && ReadRow(rowText_, row))
+        if (from_ >= 0 && ReadRow(rowText_, row, titleAsWritten_))
             return true;
     }
     return false;

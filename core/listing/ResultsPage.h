@@ -22,7 +22,10 @@ public:
 
     // The next table row that links to an auction, as a listing row of the
     // primary site (rows without a link are skipped); false after the last.
+    // The row's title is text: its character references are decoded.
     bool NextRow(ListingRow& row);
+    // The last row's title as the page wrote it, references and all.
+    const std::string& TitleAsWritten() const { return titleAsWritten_; }
 
     // The link to the next 50 results as the page gives it ("&amp;" read as
     // "&"), or empty on the last page.
@@ -33,6 +36,7 @@ private:
     std::string_view table_;
     long from_ = 0;
     std::string rowText_;
+    std::string titleAsWritten_;
 };
 
 } // namespace kelo

@@ -2,6 +2,7 @@
 
 #include "listing/PageLink.h"
 #include "listing/RowCut.h"
+#include "net/HtmlEntities.h"
 #include "net/JString.h"
 #include "net/SiteRequests.h"
 #include "net/TimeLeft.h"
@@ -55,7 +56,7 @@ bool SorelPage::NextRow(ListingRow& row) {
 
     row = ListingRow{};
     row.flags = ROW_ICON_SECONDARY;
-    row.title = title.value;
+    row.title = DecodeHtmlEntities(title.value);
     row.price = PriceText(price.value);
     row.bids = BidsText(bids.value);
     // No end time is no time left, rather than a span from a date that never was.

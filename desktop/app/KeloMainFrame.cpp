@@ -24,7 +24,7 @@
 #include "controls/FlatButton.h"
 #include "controls/KeloToolBar.h"
 #include "controls/KeloView.h"
-#include "item/ItemCommands.h"
+#include "item/ItemOpening.h"
 #include "item/KeloBattleWnd.h"
 #include "item/KeloBidDlg.h"
 #include "item/KeloBidPlaceDlg.h"
@@ -314,6 +314,12 @@ void KeloMainFrame::ConnectPanes() {
         if (!OnItemMenuCommand(id, FocusedPane::ButtonBar))
             OnCommand(id);
     });
+    connect(ButtonBarView(), &KeloView::statusNote, this, [this](const QString& text) {
+        if (text.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(text, NOTE_SHOWN_MS);
+    });
     connect(HtmlView(), &KeloHtmlView::menuCommand, this, [this](int id) { OnPaneMenu(FocusedPane::Browser, id); });
     for (int id : {ID_ADD_FAVORITE, ID_SELLER, ID_SHOW, ID_LIST_BID, ID_MAIL_FRIEND, ID_IGNORE_TITLE})
         HtmlView()->SetMenuCommandAvailable(id, true);
@@ -417,10 +423,10 @@ void KeloMainFrame::OnCommand(int id) {
     case ID_SUPPORT_PAGE: HtmlView()->OpenHelpPage(); break;
     case ID_SIGN_IN: OnSignIn(); break;
     case ID_SEARCH_TARGET_MENU: ShowSearchTargetMenu(); break;
-    case ID_BUTTON_DETAILS: OnPageButton(SUMMARY_ITEM_PAGE, *ButtonBarView(), *HtmlView()); break;
-    case ID_BUTTON_BID_RECORD: OnPageButton(SUMMARY_BID_HISTORY, *ButtonBarView(), *HtmlView()); break;
-    case ID_BUTTON_QANDA: OnPageButton(SUMMARY_QANDA, *ButtonBarView(), *HtmlView()); break;
-    case ID_BUTTON_REFRESH: OnReloadButton(*ButtonBarView(), *HtmlView()); break;
+    case ID_BUTTON_DETAILS: OpenCurrentItemPage(SUMMARY_ITEM_PAGE, *ButtonBarView(), *HtmlView()); break;
+    case ID_BUTTON_BID_RECORD: OpenCurrentItemPage(SUMMARY_BID_HISTORY, *ButtonBarView(), *HtmlView()); break;
+    case ID_BUTTON_QANDA: OpenCurrentItemPage(SUMMARY_QANDA, *ButtonBarView(), *HtmlView()); break;
+    case ID_BUTTON_REFRESH: ReloadCurrentPage(*ButtonBarView(), *HtmlView()); break;
     case ID_DELETE_FAVORITE:
         commands_->OnDeleteFavorite();
         RefreshFavoritesMenu();

@@ -152,8 +152,19 @@ FlatButton* KeloView::Button(int id) const {
 }
 
 void KeloView::SetCommandEnabled(int id, bool enabled) {
-    if (FlatButton* button = Button(id))
-        button->setEnabled(enabled);
+    if (id < FIRST_BUTTON || id > LAST_BUTTON)
+        return;
+    handled_[std::size_t(id - FIRST_BUTTON)] = enabled;
+    UpdateButtons();
+}
+
+// The page, bid, question and reload buttons work on the primary site's
+// pages: an item of the secondary site greys them.
+void KeloView::UpdateButtons() {
+    const bool primary = CurrentItemUrl().empty() || CurrentItemIsPrimary();
+    for (int id = FIRST_BUTTON; id <= LAST_BUTTON; ++id)
+        buttons_[std::size_t(id - FIRST_BUTTON)]->setEnabled(handled_[std::size_t(id - FIRST_BUTTON)] &&
+                                                             (primary || id == FAVORITES_BUTTON));
 }
 
 QWidget* KeloView::SummaryFieldWidget(Field field) const { return fields_[std::size_t(field)]; }
@@ -174,6 +185,14 @@ QSize KeloView::minimumSizeHint() const { return {0, BAR_HEIGHT}; }
 void KeloView::ShowTitle(std::string_view title) {
     const QString text = FromSjis(title);
     title_->setText(text);
+    UpdateButtons();
+    // The word about a Sorel item goes with it.
+    const bool secondary = !CurrentItemIsPrimary();
+    if (secondary)
+        emit statusNote(QStringLiteral("Sorelの商品です: 入札と質問はVanto!ｵｰｸｼｮﾝの商品だけです"));
+    else if (secondaryShown_)
+        emit statusNote(QString());
+    secondaryShown_ = secondary;
 }
 
 void KeloView::ShowSummaryFields(const ItemSummaryFields& fields) {
@@ -213,7 +232,8 @@ void KeloView::Arrange() {
 void KeloView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("buttonBarMenu"));
-    const bool item = !CurrentItemUrl().empty();
+    // Scheduled bids and the battle window read the primary site's pages.
+    const bool item = CurrentItemIsPrimary();
     menu.addAction(QStringLiteral("予約入札..."))->setData(ID_SCHEDULE_BID);
     menu.addAction(QStringLiteral("ﾊﾞﾄﾙﾓｰﾄﾞに追加"))->setData(ID_ADD_TO_BATTLE);
     for (QAction* action : menu.actions())

@@ -24,6 +24,7 @@ public:
     static constexpr int BAR_HEIGHT = 47;
     static constexpr int FIRST_BUTTON = 1042;
     static constexpr int LAST_BUTTON = 1048;
+    static constexpr int FAVORITES_BUTTON = 1048;
     // The bar's own menu, about the item it shows.
     static constexpr int ID_SCHEDULE_BID = 131;
     static constexpr int ID_ADD_TO_BATTLE = 132;
@@ -47,6 +48,9 @@ public:
 signals:
     // A button, or an entry of the bar's menu.
     void commandTriggered(int id);
+    // A word for the status bar about the item just made current; an empty
+    // text takes the last one back.
+    void statusNote(const QString& text);
 
 protected:
     void ShowTitle(std::string_view title) override;
@@ -56,8 +60,12 @@ protected:
 
 private:
     void Arrange();
+    void UpdateButtons();
 
     std::array<FlatButton*, LAST_BUTTON - FIRST_BUTTON + 1> buttons_{};
+    // Which buttons the main window has a handler for.
+    std::array<bool, LAST_BUTTON - FIRST_BUTTON + 1> handled_{true, true, true, true, true, true, true};
+    bool secondaryShown_ = false;
     QLabel* title_;
     std::array<SummaryField*, FIELD_COUNT> fields_{};
     std::array<QFrame*, 3> dividers_{};

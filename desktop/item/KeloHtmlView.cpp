@@ -19,6 +19,7 @@
 #include <QWebEngineView>
 
 #include <cctype>
+#include <cstring>
 
 namespace kelo::desktop {
 namespace {
@@ -26,8 +27,12 @@ namespace {
 // The engine accepts a cookie asynchronously; a page is held back this long
 // at most for cookies that just came from the shared file.
 constexpr int COOKIE_WAIT_MS = 3000;
-// The engine hands page content over as a data address, which it limits.
-constexpr qint64 MAX_INLINE_PAGE_BYTES = 1536 * 1024;
+// How long a stopped load may take to say so.
+constexpr int STOP_WAIT_MS = 1000;
+// The engine hands page content over as a percent-encoded data address,
+// which it refuses beyond this many characters.
+constexpr qint64 MAX_DATA_ADDRESS_CHARS = 2 * 1024 * 1024;
+constexpr const char* SAVED_PART_TYPE = "text/html;charset=Shift_JIS";
 
 struct MenuEntry {
     int id;
@@ -76,6 +81,17 @@ QUrl AddressUrl(std::string_view text) {
     return QUrl::fromEncoded(encoded);
 }
 
+// The length of the data address the engine makes of the content: every
+// byte but the unreserved ones takes three characters.
+qint64 DataAddressLength(const QByteArray& content) {
+    qint64 length = static_cast<qint64>(std::strlen("data:") + std::strlen(SAVED_PART_TYPE) + 1);
+    for (const char c : content) {
+        const bool kept = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '~';
+        length += kept ? 1 : 3;
+    }
+    return length;
+}
+
 } // namespace
 
 KeloHtmlView::KeloHtmlView(QWidget* parent) : QWidget(parent) {
@@ -83,11 +99,26 @@ KeloHtmlView::KeloHtmlView(QWidget* parent) : QWidget(parent) {
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, this, &KeloHtmlView::ShowContextMenu);
     connect(view_, &QWebEngineView::loadFinished, this, &KeloHtmlView::pageLoaded);
+    connect(view_, &QWebEngineView::loadStarted, this, [this] { loading_ = true; });
+    connect(view_, &QWebEngineView::loadFinished, this, [this] {
+        loading_ = false;
+        if (stopWait_->isActive())
+            RunPendingNavigation();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     setFocusProxy(view_);
+
+    // A load that does not say it stopped is taken as stopped after this.
+    stopWait_ = new QTimer(this);
+    stopWait_->setSingleShot(true);
+    stopWait_->setInterval(STOP_WAIT_MS);
+    connect(stopWait_, &QTimer::timeout, this, [this] {
+        loading_ = false;
+        RunPendingNavigation();
+    });
 
     cookieWait_ = new QTimer(this);
     cookieWait_->setSingleShot(true);
@@ -133,8 +164,14 @@ void KeloHtmlView::StartEngine() {
     // so the shared file is the only one and the two cannot disagree after
     // a restart. A new profile takes every cookie from the file.
     profile_ = new QWebEngineProfile(this);
+    QWebEngineSettings* settings = profile_->settings();
     // The saved item parts are Shift_JIS without a charset of their own.
-    profile_->settings()->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
+    settings->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
+    // Sellers write the descriptions and the pages come over plain HTTP: no
+    // document, whatever its origin, may read the user's files (the stored
+    // password, the cookies). The start page needs nothing but itself.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 
     // The pane owns it: the view deletes a page of its own when it is given another.
     page_ = new QWebEnginePage(profile_, this);
@@ -202,17 +239,38 @@ void KeloHtmlView::ShowInBrowser(std::string_view pathOrUrl) {
     // A saved item part has no extension, and the engine guesses the type
     // of such a file from its first tag: a questions page, which starts with
     // a table row, would show as plain text with its markup.
-    if (file.isFile() && suffix != QLatin1String("htm") && suffix != QLatin1String("html") &&
-        file.size() <= MAX_INLINE_PAGE_BYTES) {
+    if (file.isFile() && suffix != QLatin1String("htm") && suffix != QLatin1String("html")) {
         QFile saved(file.absoluteFilePath());
         if (saved.open(QIODevice::ReadOnly)) {
             const QByteArray content = saved.readAll();
-            Navigate([this, content, fileUrl] { view_->setContent(content, QStringLiteral("text/html"), fileUrl); });
-            return;
+            if (DataAddressLength(content) <= MAX_DATA_ADDRESS_CHARS) {
+                Navigate([this, content, fileUrl] { view_->setContent(content, QLatin1String(SAVED_PART_TYPE), fileUrl); });
+                return;
+            }
         }
     }
     // A missing file shows the engine's own error page, with no message of ours.
     Navigate([this, fileUrl] { view_->load(fileUrl); });
+}
+
+void KeloHtmlView::ShowSavedPage(std::string_view path, std::string_view pageUrl) {
+    const QUrl address = AddressUrl(pageUrl);
+    QFile saved(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))));
+    if (!IsAddress(pageUrl) || !saved.open(QIODevice::ReadOnly)) {
+        ShowInBrowser(path);
+        return;
+    }
+    // The part is a document of the page it was cut from: its pictures, style
+    // sheets and links resolve against the site and go through the pane's
+    // proxy with the shared cookies, and each page keeps its own address in
+    // the pane's history.
+    const QByteArray content = saved.readAll();
+    if (DataAddressLength(content) <= MAX_DATA_ADDRESS_CHARS) {
+        Navigate([this, content, address] { view_->setContent(content, QLatin1String(SAVED_PART_TYPE), address); });
+        return;
+    }
+    // Too long for the engine to take as content: the site's own page.
+    Navigate([this, address] { view_->load(address); });
 }
 
 void KeloHtmlView::OpenStartPage() {
@@ -263,6 +321,16 @@ void KeloHtmlView::RunPendingNavigation() {
     cookieWait_->stop();
     if (!pendingLoad_)
         return;
+    // Content handed over while another document is still loading may lose
+    // the address it was given: the load on its way is stopped first.
+    if (loading_) {
+        if (!stopWait_->isActive()) {
+            stopWait_->start();
+            view_->stop();
+        }
+        return;
+    }
+    stopWait_->stop();
     const std::function<void()> load = std::move(pendingLoad_);
     pendingLoad_ = nullptr;
     load();

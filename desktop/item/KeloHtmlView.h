@@ -60,6 +60,8 @@ public:
 
     // A saved page's local path or an address; an empty text does nothing.
     void ShowInBrowser(std::string_view pathOrUrl) override;
+    // A saved part as a document of the page's own address.
+    void ShowSavedPage(std::string_view path, std::string_view pageUrl) override;
     // Puts the start page into the cache folder when it is missing there (a
     // page the user edited stays as it is) and shows it.
     void OpenStartPage();
@@ -101,6 +103,8 @@ private:
     QNetworkProxy engineProxy_;
     CookieBridge* cookies_ = nullptr;
     QTimer* cookieWait_ = nullptr;
+    QTimer* stopWait_ = nullptr;
+    bool loading_ = false;
     std::function<void()> pendingLoad_;
     bool engineWanted_ = false; // the pane has been painted: the engine may start
     QList<int> availableCommands_;

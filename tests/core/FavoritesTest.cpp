@@ -179,11 +179,14 @@ TEST_F(FavoritesTest, OpeningFromTheMenuAndFromTheTree) {
     test::RecordingButtonBar bar;
     test::FakeBrowser browser;
     bar.SetCurrentItem("http://page.vanto.test/jp/auction/before", "前");
-    favorites.OpenFavoriteFromMenu("外部", bar, browser);
     favorites.OpenFavoriteFromMenu("空", bar, browser);
+    EXPECT_EQ(bar.CurrentItemUrl(), "http://page.vanto.test/jp/auction/before");
+    // Shown from the menu, the favourite is what the bid button aims at.
+    favorites.OpenFavoriteFromMenu("外部", bar, browser);
     ASSERT_EQ(browser.shown.size(), 1u);
     EXPECT_EQ(browser.shown[0], GetCacheFolder() + "/x123");
-    EXPECT_EQ(bar.CurrentItemUrl(), "http://page.vanto.test/jp/auction/before");
+    EXPECT_EQ(bar.CurrentItemUrl(), ITEM_URL);
+    EXPECT_EQ(bar.Title(), "外部");
     EXPECT_TRUE(h.messages.shown.empty());
 
     favorites.OpenFavoriteFromTree("古い時計", bar, browser);

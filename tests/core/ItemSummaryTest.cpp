@@ -4,6 +4,7 @@
 
 #include "ItemFakes.h"
 #include "item/ItemCommands.h"
+#include "item/ItemOpening.h"
 #include "item/ItemPageUrls.h"
 #include "item/ItemSummary.h"
 #include "net/WorkingFiles.h"
@@ -81,6 +82,9 @@ TEST_F(ItemSummaryTest, EachModeSavesItsPartUnderTheItemIdentifier) {
         EXPECT_EQ(test::ReadFileBytes(path), c.part);
     }
     EXPECT_TRUE(h.messages.shown.empty());
+    // The item page's summary stays beside its bid history and questions.
+    EXPECT_EQ(bar.SummaryFields().price, "1,500");
+    EXPECT_EQ(bar.summariesShown, 1);
 }
 
 TEST_F(ItemSummaryTest, ItemPageFillsTheSummaryFields) {
@@ -256,14 +260,14 @@ TEST_F(ItemSummaryTest, PageButtonsMoveTheCurrentPageAndReloadKeepsItsMode) {
     test::FakeBrowser browser;
     bar.SetCurrentItem(ITEM_URL, "古い時計");
 
-    OnPageButton(SUMMARY_BID_HISTORY, bar, browser);
+    OpenCurrentItemPage(SUMMARY_BID_HISTORY, bar, browser);
     EXPECT_EQ(bar.CurrentPageUrl(), "http://page3.vanto.test/jp/show/bid_hist?aID=x123");
     EXPECT_EQ(bar.CurrentItemUrl(), ITEM_URL);
     EXPECT_EQ(test::ReadFileBytes(CacheFile()), HISTORY_PART);
 
     // The reload reads the bid history again as a bid history.
     std::filesystem::remove(CacheFile());
-    OnReloadButton(bar, browser);
+    ReloadCurrentPage(bar, browser);
     EXPECT_TRUE(h.MessageTexts().empty());
     ASSERT_EQ(browser.shown.size(), 2u);
     EXPECT_EQ(browser.shown[0], CacheFile());
@@ -273,17 +277,24 @@ TEST_F(ItemSummaryTest, PageButtonsMoveTheCurrentPageAndReloadKeepsItsMode) {
 
     // Another item made current is shown, and reloaded, as an item page.
     bar.SetCurrentItem(ITEM_URL, "古い時計");
-    OnReloadButton(bar, browser);
+    ReloadCurrentPage(bar, browser);
     EXPECT_TRUE(h.MessageTexts().empty());
     EXPECT_EQ(test::ReadFileBytes(CacheFile()), ITEM_PART);
 
-    OnPageButton(SUMMARY_ITEM_PAGE, bar, browser);
+    OpenCurrentItemPage(SUMMARY_ITEM_PAGE, bar, browser);
     EXPECT_EQ(bar.CurrentPageUrl(), ITEM_URL);
     EXPECT_EQ(test::ReadFileBytes(CacheFile()), ITEM_PART);
 
+    // A page that cannot be read leaves the current page where it was.
+    EXPECT_FALSE(OpenCurrentItemPage(SUMMARY_QANDA, bar, browser));
+    EXPECT_EQ(h.MessageTexts(), std::vector<std::string>{"htmlﾌｧｲﾙの取得に失敗しました(070002)"});
+    EXPECT_EQ(bar.CurrentPageUrl(), ITEM_URL);
+    EXPECT_EQ(browser.shown.size(), 4u);
+
     // Not an item of the primary site: the buttons do nothing.
     bar.SetCurrentItem("http://www.sorel.test/item/9", "他");
-    OnPageButton(SUMMARY_QANDA, bar, browser);
+    EXPECT_FALSE(OpenCurrentItemPage(SUMMARY_QANDA, bar, browser));
+    EXPECT_FALSE(ReloadCurrentPage(bar, browser));
     EXPECT_EQ(browser.shown.size(), 4u);
     EXPECT_EQ(bar.CurrentPageUrl(), "http://www.sorel.test/item/9");
 }

@@ -164,13 +164,15 @@ TEST(KeloCommands, OpeningARowRecordsItEvenWhenItsPageFails) {
     commands.OnListDblClick(); // nothing selected: nothing happens
     EXPECT_TRUE(h.server.Requests().empty());
 
+    // The page never shown, the item shown before stays the current one.
+    h.bar.SetCurrentItem("http://page.vanto.test/jp/auction/before", "前");
     h.list.Select(0);
     commands.OnListDblClick();
     EXPECT_EQ(h.Requests(), std::vector<std::string>{"page2.vanto.test/jp/auction/b77"});
     EXPECT_EQ(h.Messages(), std::vector<std::string>{"htmlﾌｧｲﾙの取得に失敗しました(070002)"});
-    EXPECT_EQ(h.browser.shown, std::vector<std::string>{""});
-    EXPECT_EQ(h.bar.CurrentItemUrl(), url);
-    EXPECT_EQ(h.bar.Title(), "壺");
+    EXPECT_TRUE(h.browser.shown.empty());
+    EXPECT_EQ(h.bar.CurrentItemUrl(), "http://page.vanto.test/jp/auction/before");
+    EXPECT_EQ(h.bar.Title(), "前");
     ASSERT_EQ(commands.GetHistory().Entries().size(), 1u);
     EXPECT_EQ(ReadFileBytes(History::FilePath()), "壺\t" + url + "\r\n");
     const TreeNode* historyRoot = commands.Tree().Node(commands.Tree().HistoryRoot());
@@ -180,6 +182,35 @@ TEST(KeloCommands, OpeningARowRecordsItEvenWhenItsPageFails) {
     commands.OnTreeDblClk(historyRoot->children[0]);
     EXPECT_EQ(h.server.Requests().size(), 2u);
     EXPECT_EQ(commands.GetHistory().Entries().size(), 1u);
+}
+
+TEST(KeloCommands, SorelItemOpensAsItsOwnPageAndTakesNoBid) {
+    CommandsHarness h;
+    KeloCommands commands(h.ports());
+    commands.OnInitialUpdate();
+    h.bar.SetSummaryFields({"1", "1,000", "希望価無", " ", "05/22 21:30 残005H"});
+    const std::string url = "http://www.sorel.test/item/s42.html";
+    EXPECT_TRUE(commands.OpenItem(url, "椅子"));
+    EXPECT_TRUE(h.server.Requests().empty());
+    EXPECT_TRUE(h.Messages().empty());
+    EXPECT_FALSE(FileExists(h.work / DUMP_ERR_070004));
+    EXPECT_EQ(h.browser.shown, std::vector<std::string>{url});
+    EXPECT_EQ(h.bar.CurrentItemUrl(), url);
+    EXPECT_EQ(h.bar.Title(), "椅子");
+    EXPECT_FALSE(h.bar.CurrentItemIsPrimary());
+    // Sorel has no summary: no field of the previous item stays beside it.
+    EXPECT_EQ(h.bar.SummaryFields().price, "");
+    ASSERT_EQ(commands.GetHistory().Entries().size(), 1u);
+    EXPECT_EQ(commands.GetHistory().Entries()[0].url, url);
+
+    test::ScriptedBidDialog bid;
+    test::ScriptedBidPlaceDialog place;
+    test::ScriptedQuestionDialog question;
+    commands.OnBid(FocusedPane::Browser, bid, place);
+    commands.OnQuestion(FocusedPane::ButtonBar, question);
+    EXPECT_TRUE(bid.offered.empty());
+    EXPECT_TRUE(question.titles.empty());
+    EXPECT_TRUE(h.server.Requests().empty());
 }
 
 TEST(KeloCommands, CurrentItemFollowsTheFocusedPane) {

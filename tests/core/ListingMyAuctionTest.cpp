@@ -37,7 +37,7 @@ TEST(ListingMyAuctionTest, EachListShowsItsRowsWithTheHighestBidder) {
         h.list.InsertRow(0, {0, "前の結果", "", "", "", ""});
         const std::string page = StatusPage(headingEnds[static_cast<std::size_t>(list)],
                                             StatusRow("a1", "カメラ", "taro", "3時間") +
-                                                StatusRow("a2", "レンズ", "<b>hanako</b>", "1日"));
+                                                StatusRow("a2", "レンズ &amp; 箱", "<b>hanako</b>", "1日"));
         h.server.SetPage(USER, MyStatusObject(list), test::SjisToEucJp(page));
 
         EXPECT_EQ(LoadMyAuctionList(h.ports(), list), 1);
@@ -45,6 +45,7 @@ TEST(ListingMyAuctionTest, EachListShowsItsRowsWithTheHighestBidder) {
         const std::string timeLeft = list == MY_AUCTION_WON ? "終了" : "3時間";
         ASSERT_EQ(h.list.RowCount(), 2);
         EXPECT_EQ(h.list.Row(0), (ListingRow{0, "カメラ", "2,500", "taro", timeLeft, "http://page.vanto.test/jp/auction/a1"}));
+        EXPECT_EQ(h.list.Row(1).title, "レンズ & 箱");
         EXPECT_EQ(h.list.Row(1).bids, "hanako");
         EXPECT_EQ(h.list.Row(1).timeLeft, list == MY_AUCTION_WON ? "終了" : "1日");
         EXPECT_EQ(h.list.Column3().text, "最高額入札者");

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(ListingSecondaryTest, RowsCarryTheSecondaryMarkAndTheListForms) {
     const std::string rows = SorelRow("/item/1.html", "ロボット", "1,200円", EndText(now + 2 * 86400), "5") +
-                             SorelRow("http://www.sorel.test/item/2.html", "人形", "非公開", EndText(now + 3 * 3600), "なし") +
+                             SorelRow("http://www.sorel.test/item/2.html", "人形 &amp; 箱", "非公開", EndText(now + 3 * 3600), "なし") +
                              SorelRow("item/3.html", "積み木", "9円", EndText(now + 30 * 60), "-");
     h.server.SetPage(SOREL, PATH, SorelPage(rows));
     h.list.InsertRow(0, {0, "前の結果", "", "", "", ""});
@@ -71,7 +71,7 @@ TEST_F(ListingSecondaryTest, RowsCarryTheSecondaryMarkAndTheListForms) {
 
     ASSERT_EQ(h.list.RowCount(), 3);
     EXPECT_EQ(h.list.Row(0), (ListingRow{ROW_ICON_SECONDARY, "ロボット", "1,200", "5", "2日", "http://www.sorel.test/item/1.html"}));
-    EXPECT_EQ(h.list.Row(1), (ListingRow{ROW_ICON_SECONDARY, "人形", "非公開", "-", "3時間", "http://www.sorel.test/item/2.html"}));
+    EXPECT_EQ(h.list.Row(1), (ListingRow{ROW_ICON_SECONDARY, "人形 & 箱", "非公開", "-", "3時間", "http://www.sorel.test/item/2.html"}));
     EXPECT_EQ(h.list.Row(2), (ListingRow{ROW_ICON_SECONDARY, "積み木", "9", "-", "30分", "http://www.sorel.test/category/toys/item/3.html"}));
     EXPECT_EQ(h.list.Column3().text, "入札回数");
     EXPECT_EQ(h.progress.opened, 1);

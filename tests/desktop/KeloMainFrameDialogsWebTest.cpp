@@ -444,13 +444,14 @@ private slots:
         QVERIFY(frame_->CategoryView()->ItemOf(node));
         QCOMPARE(frame_->CategoryView()->ItemOf(node)->text(0), name);
 
-        // The entry shows the favourite in the browser; the button bar's item stays.
+        // The entry shows the favourite in the browser, and the button bar's
+        // item follows: the bid button aims at what is shown.
         QTRY_VERIFY_WITH_TIMEOUT(ShownText(frame_->HtmlView()).contains(FromSjis(currentTitle)), 10000);
         entry->trigger();
         QVERIFY2(messages_->shown.empty(), qPrintable(FirstMessage()));
         QTRY_VERIFY_WITH_TIMEOUT(ShownText(frame_->HtmlView()).contains(FromSjis(row.title)), 10000);
-        QCOMPARE(frame_->ButtonBarView()->CurrentItemUrl(), current);
-        QCOMPARE(frame_->ButtonBarView()->Title(), currentTitle);
+        QCOMPARE(frame_->ButtonBarView()->CurrentItemUrl(), row.url);
+        QCOMPARE(FromSjis(frame_->ButtonBarView()->Title()), name);
 
         // Deleted from its tree node: gone from the menu and the folder.
         auto* tree = qobject_cast<QTreeWidget*>(frame_->CategoryView()->TreeControl());

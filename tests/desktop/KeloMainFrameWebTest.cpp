@@ -23,6 +23,7 @@
 #include "listing/KeloProgressDialog.h"
 #include "listing/ListCtrlSort.h"
 #include "listing/MemoryResultList.h"
+#include "net/JString.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -207,10 +208,9 @@ private slots:
         QCOMPARE(frame_->ButtonBarView()->Title(), row.title);
         QVERIFY(!frame_->ButtonBarView()->SummaryFields().price.empty());
         QVERIFY(messages_->shown.empty());
-        // The pane shows the saved part from the cache folder.
-        QTRY_VERIFY_WITH_TIMEOUT(frame_->HtmlView()->View()->url().isLocalFile(), 10000);
-        QVERIFY(frame_->HtmlView()->View()->url().toLocalFile().startsWith(
-            QString::fromStdString(world_->CacheFolder())));
+        // The pane shows the saved part under the item page's own address.
+        QTRY_COMPARE_WITH_TIMEOUT(frame_->HtmlView()->View()->url(), QUrl(QString::fromStdString(row.url)), 10000);
+        QVERIFY(kelo::test::FileExists(world_->CacheFolder() + "/" + ItemIdFromUrl(row.url)));
         QTest::qWait(1500);
         SaveScreenshot(frame_.get(), "main-window-item");
     }
