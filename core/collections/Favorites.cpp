@@ -247,10 +247,12 @@ std::string Favorites::RenameFavorite(std::string_view name, std::string_view ne
     if (from.empty())
         return {};
     const std::string used = SafeFavoriteName(newName, ShortcutUrl(from));
-    const std::string to = folder + "/" + used + std::string(SHORTCUT_EXTENSION);
+    const std::string to = folder + "/" + FileNameOf(used) + std::string(SHORTCUT_EXTENSION);
     std::error_code error;
-    // Another favourite of that name is never replaced by a rename.
-    if (fs::exists(to, error) && !fs::equivalent(from, to, error))
+    // Another favourite of that name, in either file-name encoding, is never
+    // replaced by a rename.
+    const std::string taken = FindShortcutFile(folder, used);
+    if (!taken.empty() && !fs::equivalent(from, taken, error))
         return {};
     if (from != to && std::rename(from.c_str(), to.c_str()) != 0)
         return {};

@@ -12,6 +12,7 @@
 #include "listing/MemoryResultList.h"
 #include "listing/WatchListImport.h"
 #include "net/SiteRequests.h"
+#include "net/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST_F(FavoritesTracker, CheckKeepsValuesBesideTheFolderAndTellsWhatIsNewlyOver)
     for (const auto& entry : fs::directory_iterator(h.work / "Favorites"))
         EXPECT_TRUE(entry.path().filename() == "Kelo" || entry.path().filename() == "Kelo-values.txt")
             << entry.path();
-    EXPECT_EQ(test::ReadFileBytes(folder + "/時計.url"),
+    EXPECT_EQ(test::ReadFileBytes(folder + "/" + SjisToUtf8("時計") + ".url"),
               std::string("[DEFAULT]\r\nBASEURL=") + RUNNING_URL + "\r\n[InternetShortcut]\r\nURL=" + RUNNING_URL + "\r\n");
 
     FavoriteValuesStore store;

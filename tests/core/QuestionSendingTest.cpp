@@ -17,7 +17,8 @@ constexpr const char* HOST = "page3.vanto.test";
 constexpr const char* QANDA = "/jp/show/qanda?aID=x123";
 
 std::string QandAPage(bool withForm) {
-    std::string page = "<html><body><TABLE><TR><TD>質問はまだありません。</TD></TR></TABLE>\n";
+    std::string page = "<html><body><TABLE><TR><TH><FONT SIZE=-1 color=000000>日時</FONT></TH></TR>\n"
+                       "<TR><TD>質問はまだありません。</TD></TR></TABLE>\n";
     if (withForm)
         page += "<FORM METHOD=post ACTION=\"http://page3.vanto.test/jp/config/question\">\n"
                 "<input type=hidden name=aID value=x123>\n<textarea name=comment></textarea>\n</FORM>\n";
@@ -61,6 +62,7 @@ TEST_F(QuestionSendingTest, TheFormTakesTheQuestionAsTyped) {
     EXPECT_EQ(bar.CurrentPageUrl(), std::string("http://page3.vanto.test") + QANDA);
     EXPECT_EQ(bar.CurrentPageMode(), SUMMARY_QANDA);
     EXPECT_EQ(browser.shown.size(), 1u);
+    EXPECT_TRUE(h.messages.shown.empty());
 }
 
 TEST_F(QuestionSendingTest, FailuresAreToldAndTheSignInIsNoted) {
