@@ -1,6 +1,7 @@
 #include "listing/SeenListings.h"
 
 #include "net/AtomicFile.h"
+#include "net/TabFields.h"
 #include "net/TimeLeft.h"
 
 #include <algorithm>
@@ -34,37 +35,6 @@ const char* NameOf(SeenState state) {
         if (entry.state == state)
             return entry.name;
     return STATE_NAMES[1].name;
-}
-
-std::string OneField(std::string_view text) {
-    std::string field(text);
-    for (char& c : field)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    return field;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const std::size_t tab = line.find('\t');
-        fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos)
-            return fields;
-        line.remove_prefix(tab + 1);
-    }
-}
-
-bool ParseWhole(std::string_view text, long long& value) {
-    if (text.empty() || text.size() > 18)
-        return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
 }
 
 bool ParseLine(std::string_view line, SeenListing& seen) {
