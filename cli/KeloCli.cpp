@@ -305,6 +305,30 @@ bool SecondsOption(const std::string& text, int limit, int& seconds) {
 
 } // namespace
 
+int KeloCli::ReadScheduledEnd(const std::string& operand, const std::string& url, long long& endMs) {
+    // The item page gives the end and sets the site's clock.
+    std::string server;
+    std::string object;
+    if (!ParseUrl(url, server, object) || ItemIdFromUrl(object).empty()) {
+        TerminalOutput::Error("kelo-cli: " + operand + " is not an item page of Vanto\n");
+        return EXIT_FAILED;
+    }
+    {
+        NetworkOperation operation;
+        endMs = FetchItemEndMs(url);
+    }
+    if (endMs == -2) {
+        if (!FetchWasCancelled())
+            TerminalOutput::Error("kelo-cli: the item page could not be fetched\n");
+        return EXIT_FAILED;
+    }
+    if (endMs < 0) {
+        TerminalOutput::Error("kelo-cli: the item page names no end; the auction may have ended\n");
+        return EXIT_FAILED;
+    }
+    return EXIT_DONE;
+}
+
 int KeloCli::Snipe(const CommandLine& line) {
     const std::string url = Utf8ToSjis(line.operands[0]);
     BidEntry entry;
@@ -327,27 +351,9 @@ int KeloCli::Snipe(const CommandLine& line) {
     if (password.empty() && !Password(line, password))
         return UsageError("--password is needed when no terminal is there to type it");
 
-    // The item page gives the end and sets the site's clock.
-    std::string server;
-    std::string object;
-    if (!ParseUrl(url, server, object) || ItemIdFromUrl(object).empty()) {
-        TerminalOutput::Error("kelo-cli: " + line.operands[0] + " is not an item page of Vanto\n");
-        return EXIT_FAILED;
-    }
     ScheduledBid bid;
-    {
-        NetworkOperation operation;
-        bid.endMs = FetchItemEndMs(url);
-    }
-    if (bid.endMs == -2) {
-        if (!FetchWasCancelled())
-            TerminalOutput::Error("kelo-cli: the item page could not be fetched\n");
+    if (ReadScheduledEnd(line.operands[0], url, bid.endMs) != EXIT_DONE)
         return EXIT_FAILED;
-    }
-    if (bid.endMs < 0) {
-        TerminalOutput::Error("kelo-cli: the item page names no end; the auction may have ended\n");
-        return EXIT_FAILED;
-    }
     commands_.GetHistory().LoadHistory();
     bid.url = url;
     bid.title = KnownTitle(url);

@@ -37,6 +37,9 @@ private:
     int Bid(const CommandLine& line);
     int SignIn(const CommandLine& line);
     int Snipe(const CommandLine& line);
+    // The end of the item a bid is scheduled for, from its page (which also
+    // sets the site's clock): EXIT_DONE, or EXIT_FAILED once the reason is told.
+    static int ReadScheduledEnd(const std::string& operand, const std::string& url, long long& endMs);
     int Battle(const CommandLine& line);
     // The scheduled bids' store from the terminal (ScheduleCommands.cpp).
     int Schedule(const CommandLine& line);

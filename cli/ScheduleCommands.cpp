@@ -6,17 +6,12 @@
 #include "TerminalOutput.h"
 
 #include "app/SignIn.h"
-#include "base/NetworkOperation.h"
 #include "base/SettingsTable.h"
 #include "item/BidDialog.h"
 #include "item/BidEntryCheck.h"
 #include "item/BidGroups.h"
-#include "item/ItemPageState.h"
 #include "item/ScheduledBids.h"
-#include "net/FetchWait.h"
-#include "net/JString.h"
 #include "net/SiteClock.h"
-#include "net/SiteRequests.h"
 #include "net/Unicode.h"
 
 #include <algorithm>
@@ -87,25 +82,8 @@ int KeloCli::Schedule(const CommandLine& line) {
         if (bid.group.empty() || bid.group.find_first_of("\t\r\n") != std::string::npos)
             return UsageError("--group takes a name without tabs or line breaks");
     }
-    std::string server;
-    std::string object;
-    if (!ParseUrl(url, server, object) || ItemIdFromUrl(object).empty()) {
-        TerminalOutput::Error("kelo-cli: " + line.operands[0] + " is not an item page of Vanto\n");
+    if (ReadScheduledEnd(line.operands[0], url, bid.endMs) != EXIT_DONE)
         return EXIT_FAILED;
-    }
-    {
-        NetworkOperation operation;
-        bid.endMs = FetchItemEndMs(url);
-    }
-    if (bid.endMs == -2) {
-        if (!FetchWasCancelled())
-            TerminalOutput::Error("kelo-cli: the item page could not be fetched\n");
-        return EXIT_FAILED;
-    }
-    if (bid.endMs < 0) {
-        TerminalOutput::Error("kelo-cli: the item page names no end; the auction may have ended\n");
-        return EXIT_FAILED;
-    }
     if (SiteNowMs() > bid.FireAtMs()) {
         TerminalOutput::Error("kelo-cli: less than " + std::to_string(bid.leadSeconds) +
                               " s are left before the end\n");

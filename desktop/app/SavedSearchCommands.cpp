@@ -210,21 +210,15 @@ void SavedSearchCommands::Rename(int id) {
     const SavedSearch* search = watcher_->Store().Find(id);
     if (!search)
         return;
-    const int interval = search->intervalMinutes;
     QString name = FromSjis(search->name);
-    for (;;) {
+    int interval = search->intervalMinutes;
+    ChangeUntilTaken(id, name, interval, [this, &name] {
         bool ok = false;
         name = QInputDialog::getText(&owner_, QStringLiteral("名前の変更"), QStringLiteral("名前:"), QLineEdit::Normal,
                                      name, &ok)
                    .trimmed();
-        if (!ok)
-            return;
-        std::string refusal;
-        if (watcher_->Store().Change(id, ToSjis(name), interval, refusal))
-            break;
-        QMessageBox::warning(&owner_, QStringLiteral("Kelo"), FromSjis(refusal));
-    }
-    watcher_->Reload();
+        return ok;
+    });
 }
 
 void SavedSearchCommands::Change(int id) {
@@ -236,8 +230,16 @@ void SavedSearchCommands::Change(int id) {
     int interval = search.intervalMinutes;
     KeloSaveSearchDlg dialog(&owner_);
     dialog.setWindowTitle(QStringLiteral("保存した検索の変更"));
+    ChangeUntilTaken(id, name, interval,
+                     [&] { return dialog.ShowSaveSearch(Searched(search), name, interval); });
+}
+
+void SavedSearchCommands::ChangeUntilTaken(int id, const QString& name, const int& interval,
+                                           const std::function<bool()>& ask) {
+    // A refused name or interval is told and asked for again, until the store
+    // takes it or the user gives up.
     for (;;) {
-        if (!dialog.ShowSaveSearch(Searched(search), name, interval))
+        if (!ask())
             return;
         std::string refusal;
         if (watcher_->Store().Change(id, ToSjis(name), interval, refusal))

@@ -74,6 +74,8 @@ private:
     int SelectedSearch() const;
     void Rename(int id);
     void Change(int id);
+    // Asks with ask (which fills name and interval) until the store takes them.
+    void ChangeUntilTaken(int id, const QString& name, const int& interval, const std::function<bool()>& ask);
     void Delete(int id);
 
     QWidget& owner_;
