@@ -99,21 +99,6 @@ std::string FormatLine(const ScheduledBid& bid) {
            OneField(bid.outcome) + (bid.group.empty() ? std::string() : '\t' + OneField(bid.group)) + '\n';
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) {
-    content.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    exists = file != nullptr || errno != ENOENT;
-    if (!file)
-        return !exists;
-    char buffer[8192];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && content.size() < MAX_FILE_BYTES)
-        content.append(buffer, got);
-    const bool ok = !std::ferror(file) && content.size() < MAX_FILE_BYTES;
-    std::fclose(file);
-    return ok;
-}
-
 // A preparation that failed is tried again after this long.
 constexpr long long PREPARE_RETRY_MS = 2'000;
 // The ended page of a bid that led is read this long after the end, and
@@ -168,7 +153,7 @@ ScheduledBids& ScheduledBids::operator=(ScheduledBids&&) noexcept = default;
 bool ScheduledBids::Reload() {
     std::string content;
     bool exists = false;
-    if (!ReadWholeFile(path_, content, exists))
+    if (!ReadWholeFile(path_, content, exists, MAX_FILE_BYTES))
         return false;
     std::vector<ScheduledBid> bids;
     std::string_view rest(content);

@@ -70,21 +70,6 @@ std::string FormatLine(const SavedSearch& search) {
            '\n';
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, bool& exists) {
-    content.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    exists = file != nullptr || errno != ENOENT;
-    if (!file)
-        return !exists;
-    char buffer[8192];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && content.size() < MAX_FILE_BYTES)
-        content.append(buffer, got);
-    const bool ok = !std::ferror(file) && content.size() < MAX_FILE_BYTES;
-    std::fclose(file);
-    return ok;
-}
-
 } // namespace
 
 bool SavedSearch::DueAt(long long nowMs) const {
@@ -98,7 +83,7 @@ SavedSearches::SavedSearches(std::string path) : path_(std::move(path)) {}
 bool SavedSearches::Load() {
     std::string content;
     bool exists = false;
-    if (!ReadWholeFile(path_, content, exists))
+    if (!ReadWholeFile(path_, content, exists, MAX_FILE_BYTES))
         return false;
     std::vector<SavedSearch> read;
     std::string_view rest = content;

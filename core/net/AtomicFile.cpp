@@ -1,5 +1,6 @@
 #include "net/AtomicFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,6 +32,22 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, Dura
         return false;
     }
     return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content, bool& exists, long maxBytes) {
+    const auto limit = static_cast<std::size_t>(maxBytes);
+    content.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    exists = file != nullptr || errno != ENOENT;
+    if (!file)
+        return !exists;
+    char buffer[8192];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && content.size() < limit)
+        content.append(buffer, got);
+    const bool ok = !std::ferror(file) && content.size() < limit;
+    std::fclose(file);
+    return ok;
 }
 
 } // namespace kelo

@@ -21,4 +21,9 @@ enum class Durability {
 bool WriteFileAtomically(const std::string& path, std::string_view content,
                          Durability durability = Durability::Disk);
 
+// Reads a file written that way whole. exists tells whether it is there: a
+// missing file reads as empty and is no failure. False after a read error,
+// or for a file of maxBytes or more, which was not written by us.
+bool ReadWholeFile(const std::string& path, std::string& content, bool& exists, long maxBytes);
+
 } // namespace kelo
