@@ -15,6 +15,7 @@
 #include "net/Unicode.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <set>
 #include <thread>
@@ -51,10 +52,12 @@ void PrintBid(const ScheduledBid& bid) {
                             std::to_string(bid.leadSeconds), bid.url, bid.title, bid.outcome});
 }
 
-// time, event, state, group, URL, what happened
+// time, event, state, group, URL, what happened; each line leaves at once,
+// so that a service's journal, or whatever reads the pipe, follows them as they happen.
 void PrintEvent(std::string_view event, const ScheduledBid& bid, std::string_view text) {
     TerminalOutput::Record({LocalTime(SiteNowMs(), true), event, ScheduledBidStateName(bid.state), GroupField(bid),
                             bid.url, text});
+    std::fflush(stdout);
 }
 
 bool WholeSeconds(const std::string& text, int limit, int& seconds) {

@@ -226,6 +226,27 @@ bool ScheduledBids::Load(long long siteNowMs, std::vector<ScheduledBid>* reporte
     return !changed || Write();
 }
 
+bool ScheduledBids::Refresh(std::vector<ScheduledBid>* changed) {
+    if (gFiring || gPreparing)
+        return false;
+    const std::vector<ScheduledBid> before = bids_;
+    {
+        FileLock lock(path_);
+        if (!Reload())
+            return false;
+    }
+    if (bids_ == before)
+        return false;
+    if (changed)
+        for (const ScheduledBid& bid : bids_) {
+            const auto was = std::find_if(before.begin(), before.end(),
+                                          [&bid](const ScheduledBid& held) { return held.url == bid.url; });
+            if (was == before.end() || was->state != bid.state)
+                changed->push_back(bid);
+        }
+    return true;
+}
+
 bool ScheduledBids::Schedule(const ScheduledBid& bid, std::string& refusal) {
     if (bid.url.empty() || bid.url.find_first_of("\t\n\r") != std::string::npos) {
         refusal = "the item's URL cannot be scheduled";

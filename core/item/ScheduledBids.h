@@ -58,6 +58,7 @@ struct ScheduledBid {
     std::string group;   // Shift_JIS: "win one of these"; empty for a bid of its own
 
     long long FireAtMs() const { return endMs - static_cast<long long>(leadSeconds) * 1000; }
+    bool operator==(const ScheduledBid&) const = default;
 };
 
 // How late after its moment a bid may still leave: beyond it, it is missed.
@@ -106,6 +107,12 @@ public:
     // False when the file exists but cannot be read.
     bool Load(long long siteNowMs, std::vector<ScheduledBid>* reported = nullptr);
     const std::vector<ScheduledBid>& Bids() const { return bids_; }
+    // Reads the file again, to follow what other Kelo processes did since
+    // this one last read it (bids scheduled, sent, settled or cancelled);
+    // true when anything changed, and the bids that are new or whose state
+    // changed are added to changed. Does nothing while this process fires
+    // or prepares bids: those read the file themselves.
+    bool Refresh(std::vector<ScheduledBid>* changed = nullptr);
     const ScheduledBid* Find(std::string_view url) const;
 
     // Adds the bid, or replaces the pending one for the same item. False with

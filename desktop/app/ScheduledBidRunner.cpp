@@ -14,6 +14,7 @@
 #include "net/SiteClock.h"
 
 #include <QApplication>
+#include <QFileSystemWatcher>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace kelo::desktop {
 namespace {
@@ -52,9 +54,11 @@ QString BidText(const ScheduledBid& bid) {
 
 ScheduledBidRunner::ScheduledBidRunner(QWidget* window, QStatusBar* statusBar,
                                        std::function<QSystemTrayIcon*()> tray)
-    : QObject(window), window_(window), statusBar_(statusBar), tray_(std::move(tray)), timer_(new QTimer(this)) {
+    : QObject(window), window_(window), statusBar_(statusBar), tray_(std::move(tray)), timer_(new QTimer(this)),
+      storeWatcher_(new QFileSystemWatcher(this)) {
     timer_->setInterval(TICK_MS);
     connect(timer_, &QTimer::timeout, this, &ScheduledBidRunner::Tick);
+    connect(storeWatcher_, &QFileSystemWatcher::directoryChanged, this, &ScheduledBidRunner::FollowOtherProcesses);
     SetSleepInhibitor(std::make_unique<LogindSleepInhibitor>());
 }
 
@@ -85,6 +89,11 @@ void ScheduledBidRunner::Start() {
         box->show();
         lastReport_ = lines.join(u'\n');
     }
+    // A scheduler may send the window's bids, and kelo-cli schedule more,
+    // while the window is open.
+    const QString folder = QString::fromStdString(std::filesystem::path(ScheduledBidsPath()).parent_path().string());
+    if (!storeWatcher_->directories().contains(folder))
+        storeWatcher_->addPath(folder);
     FollowStore();
     emit storeChanged();
     // A bid left waiting by an earlier run needs the password before its moment.
@@ -266,7 +275,27 @@ void ScheduledBidRunner::Tick() {
 
 void ScheduledBidRunner::ReadOutcomes() {
     const std::vector<ScheduledBid> settled = store_.SettleOutcomes();
-    for (const ScheduledBid& bid : settled) {
+    TellResults(settled);
+    if (!settled.empty())
+        emit storeChanged();
+}
+
+void ScheduledBidRunner::FollowOtherProcesses() {
+    std::vector<ScheduledBid> changed;
+    if (!store_.Refresh(&changed))
+        return;
+    // A bid scheduled or on its way elsewhere is shown, not told.
+    std::vector<ScheduledBid> results;
+    for (const ScheduledBid& bid : changed)
+        if (bid.state != ScheduledBidState::Pending && bid.state != ScheduledBidState::InFlight)
+            results.push_back(bid);
+    TellResults(results);
+    FollowStore();
+    emit storeChanged();
+}
+
+void ScheduledBidRunner::TellResults(const std::vector<ScheduledBid>& bids) {
+    for (const ScheduledBid& bid : bids) {
         if (bid.state == ScheduledBidState::Won || bid.state == ScheduledBidState::Lost) {
             const bool won = bid.state == ScheduledBidState::Won;
             // The price is what the ended page showed: "won at PRICE".
@@ -278,8 +307,6 @@ void ScheduledBidRunner::ReadOutcomes() {
             Report(BidText(bid));
         }
     }
-    if (!settled.empty())
-        emit storeChanged();
 }
 
 void ScheduledBidRunner::Report(const QString& text) {

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+class QFileSystemWatcher;
 class QStatusBar;
 class QSystemTrayIcon;
 class QTimer;
@@ -69,11 +70,18 @@ private:
     QString GroupWarning(const ScheduledBid& bid) const;
     void FollowStore();
     void ReadOutcomes();
+    // Another Kelo (a headless scheduler, kelo-cli schedule) changed the
+    // store: its bids are taken up, and what became of them is told.
+    void FollowOtherProcesses();
+    // Wins and losses as outcomeKnown, other results as news.
+    void TellResults(const std::vector<ScheduledBid>& bids);
 
     QWidget* window_;
     QStatusBar* statusBar_;
     std::function<QSystemTrayIcon*()> tray_;
     QTimer* timer_;
+    // The store's folder: its file is replaced whole at every change.
+    QFileSystemWatcher* storeWatcher_;
     ScheduledBids store_;
     std::string typedPassword_;
     std::unique_ptr<SleepInhibitor> inhibitor_;
