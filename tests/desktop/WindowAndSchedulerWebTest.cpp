@@ -89,6 +89,7 @@ public:
         out_ += QString::fromUtf8(process_->readAllStandardOutput());
         return process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
     }
+    void Signal(int signal) const { ::kill(static_cast<pid_t>(process_->processId()), signal); }
     // Ctrl+C, as a user ends the scheduler; killed when it does not end.
     int Interrupt() {
         if (!process_ || process_->state() == QProcess::NotRunning)
@@ -224,6 +225,7 @@ private slots:
             if (auto* found = qobject_cast<KeloBattleWnd*>(window))
                 battle_ = found;
         QVERIFY(battle_);
+        battle_->resize(900, battle_->height());
     }
 
     void cleanupTestCase() {
@@ -235,13 +237,17 @@ private slots:
 
     void eachBidIsSentByExactlyOneOfThem_data() {
         QTest::addColumn<bool>("inTheWindow");
+        // The scheduler held up over the moment, as on a loaded machine:
+        // the window sends every bid while the scheduler looks on.
+        QTest::addColumn<bool>("schedulerHeldUp");
         QTest::addColumn<int>("firstRow");
-        QTest::newRow("scheduled in the window") << true << 2;
-        QTest::newRow("scheduled with kelo-cli") << false << 2 + BIDS;
+        QTest::newRow("scheduled in the window, both at the moment") << true << false << 2;
+        QTest::newRow("scheduled with kelo-cli, the scheduler held up") << false << true << 2 + BIDS;
     }
 
     void eachBidIsSentByExactlyOneOfThem() {
         QFETCH(bool, inTheWindow);
+        QFETCH(bool, schedulerHeldUp);
         QFETCH(int, firstRow);
         ScheduledBidRunner* runner = frame_->BidRunner();
         QSignalSpy windowSent(runner, &ScheduledBidRunner::bidFinished);
@@ -263,13 +269,15 @@ private slots:
             const QString refusal = inTheWindow ? ScheduleInTheWindow(row, maximum) : ScheduleWithCli(listed.url, maximum);
             QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
         }
+        // The first of the bids' moments.
         long long moment = 0;
         {
             ScheduledBids store;
             QVERIFY(store.Load(SiteNowMs()));
             for (const std::string& url : urls) {
                 QVERIFY(store.Find(url));
-                moment = std::max(moment, store.Find(url)->FireAtMs());
+                const long long at = store.Find(url)->FireAtMs();
+                moment = moment == 0 ? at : std::min(moment, at);
             }
         }
 
@@ -294,6 +302,14 @@ private slots:
                                                  .arg(scheduler.Out(), scheduler.Err())),
                                   int(std::max(1000LL, moment - SiteNowMs())));
         QVERIFY2(SiteNowMs() < moment, "the moment came before both were prepared");
+        if (schedulerHeldUp) {
+            // Briefly: should it stop holding the store's lock, the window
+            // waits for it and must still be within the moment's grace.
+            QTest::qWait(int(std::max(0LL, moment - 200 - SiteNowMs())));
+            scheduler.Signal(SIGSTOP);
+            QTest::qWait(int(std::max(0LL, moment + 300 - SiteNowMs())));
+            scheduler.Signal(SIGCONT);
+        }
 
         // Both end with every outcome known, the window's store as the file's.
         const auto windowSettled = [&] {
@@ -335,6 +351,7 @@ private slots:
                 }
             qInfo("%s sent by %s", url.c_str(), byWindow ? "the window" : byCli ? "kelo-cli" : "neither");
             QVERIFY2(byWindow + byCli == 1, qPrintable(report));
+            QVERIFY2(!schedulerHeldUp || byWindow == 1, qPrintable(report));
             QString lines;
             QVERIFY2(MemberBids(url, &lines) == 1, qPrintable(lines + report));
             QVERIFY2(lines.trimmed().endsWith(QStringLiteral("accepted")), qPrintable(lines));
@@ -349,6 +366,8 @@ private slots:
             const QString cell = BattleCell(url);
             QVERIFY2(!cell.endsWith(QStringLiteral("円")) && cell != QStringLiteral("入札中"), qPrintable(cell));
         }
+        kelo::desktop::test::SaveScreenshot(battle_, schedulerHeldUp ? "battle-window-sent-by-window"
+                                                                     : "battle-window-beside-scheduler");
         // Neither told of anything gone wrong: no bid failed, missed or
         // interrupted, nothing found unfinished.
         for (const QStringList& event : events)
