@@ -39,7 +39,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <map>
 #include <memory>
 
 using namespace kelo;
@@ -74,8 +73,8 @@ public:
     QProcess* Start(const QStringList& args) {
         process_ = std::make_unique<QProcess>();
         process_->setWorkingDirectory(QString::fromStdString(folder_));
-        QObject::connect(process_.get(), &QProcess::readyReadStandardOutput, process_.get(),
-                         [this] { out_ += QString::fromUtf8(process_->readAllStandardOutput()); });
+        QObject::connect(process_.get(), &QProcess::readyReadStandardOutput, process_.get(), [this] { ReadStreams(); });
+        QObject::connect(process_.get(), &QProcess::readyReadStandardError, process_.get(), [this] { ReadStreams(); });
         process_->start(QString::fromStdString(program_), args);
         return process_.get();
     }
@@ -86,7 +85,7 @@ public:
             Stop();
             return -1;
         }
-        out_ += QString::fromUtf8(process_->readAllStandardOutput());
+        ReadStreams();
         return process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
     }
     void Signal(int signal) const { ::kill(static_cast<pid_t>(process_->processId()), signal); }
@@ -94,12 +93,12 @@ public:
     int Interrupt() {
         if (!process_ || process_->state() == QProcess::NotRunning)
             return -1;
-        ::kill(static_cast<pid_t>(process_->processId()), SIGINT);
+        Signal(SIGINT);
         if (!process_->waitForFinished(10000)) {
             Stop();
             return -1;
         }
-        out_ += QString::fromUtf8(process_->readAllStandardOutput());
+        ReadStreams();
         return process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
     }
     void Stop() {
@@ -118,14 +117,19 @@ public:
         return events;
     }
     QString Out() const { return out_; }
-    int State() const { return process_->state(); }
-    QString Err() const { return process_ ? QString::fromUtf8(process_->readAllStandardError()) : QString(); }
+    QString Err() const { return err_; }
 
 private:
+    void ReadStreams() {
+        out_ += QString::fromUtf8(process_->readAllStandardOutput());
+        err_ += QString::fromUtf8(process_->readAllStandardError());
+    }
+
     std::string program_;
     std::string folder_;
     std::unique_ptr<QProcess> process_;
     QString out_;
+    QString err_;
 };
 
 } // namespace
@@ -374,6 +378,9 @@ private slots:
             QVERIFY2(event.value(1) == QStringLiteral("prepared") || event.value(1) == QStringLiteral("fired") ||
                          event.value(1) == QStringLiteral("outcome"),
                      qPrintable(event.join(u'\t')));
+        for (const QString& line : scheduler.Err().split(u'\n'))
+            QVERIFY2(!line.startsWith(QStringLiteral("kelo-cli:")) && !line.startsWith(QStringLiteral("Kelo:")),
+                     qPrintable(line));
         for (const QString& text : windowTold)
             QVERIFY2(!text.contains(QStringLiteral("入札できませんでした")) && !text.contains(QStringLiteral("逃しました")) &&
                          !text.contains(QStringLiteral("interrupted")),
