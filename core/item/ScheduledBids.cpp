@@ -503,16 +503,20 @@ std::vector<std::string> ScheduledBids::MarkDue(std::string_view password, std::
         const GroupVerdict verdict = JudgeGroupTurn(bids_, *held, sending);
         if (verdict.turn == GroupTurn::Wait)
             continue; // again once the earlier one's answer is in
-        if (now > held->FireAtMs() + SCHEDULED_BID_GRACE_MS || now >= held->endMs) {
+        const bool late = now > held->FireAtMs() + SCHEDULED_BID_GRACE_MS || now >= held->endMs;
+        if (password.empty() && verdict.turn == GroupTurn::Go) {
+            // The site would only refuse it. Another Kelo that has the
+            // password (a scheduler) may still send it until the grace ends.
+            if (!late)
+                continue;
+            held->state = ScheduledBidState::Failed;
+            held->outcome = std::string(NOT_SENT_PREFIX) + "no password was given";
+        } else if (late) {
             held->state = ScheduledBidState::Missed;
             held->outcome = "its moment passed before the bid could be sent";
         } else if (verdict.turn != GroupTurn::Go) {
             held->state = ScheduledBidState::Skipped;
             held->outcome = verdict.reason;
-        } else if (password.empty()) {
-            // The site would only refuse it, and the moment would be spent.
-            held->state = ScheduledBidState::Failed;
-            held->outcome = std::string(NOT_SENT_PREFIX) + "no password was given";
         } else {
             held->state = ScheduledBidState::InFlight;
             held->outcome = std::string(SENDER_MARK) + std::to_string(getpid());

@@ -223,7 +223,7 @@ private slots:
         QVERIFY(world_->SignIn());
         frame_->KeywordBox()->setCurrentText(QStringLiteral("管理00番"));
         frame_->OnCommand(SEARCH_TARGET_ALL);
-        QVERIFY(frame_->DataView()->RowCount() >= 2 * BIDS + 4);
+        QVERIFY(frame_->DataView()->RowCount() >= 3 * BIDS + 2);
         frame_->OnCommand(ID_BATTLE_MODE);
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* found = qobject_cast<KeloBattleWnd*>(window))
@@ -241,18 +241,28 @@ private slots:
 
     void eachBidIsSentByExactlyOneOfThem_data() {
         QTest::addColumn<bool>("inTheWindow");
-        // The scheduler held up over the moment, as on a loaded machine:
-        // the window sends every bid while the scheduler looks on.
+        // The scheduler held up over the moment, as on a loaded machine.
         QTest::addColumn<bool>("schedulerHeldUp");
+        // Without it the window cannot send a bid; the scheduler is given
+        // it on its command line.
+        QTest::addColumn<bool>("windowHasPassword");
+        // "window", "kelo-cli", or empty: whichever is first.
+        QTest::addColumn<QString>("sender");
         QTest::addColumn<int>("firstRow");
-        QTest::newRow("scheduled in the window, both at the moment") << true << false << 2;
-        QTest::newRow("scheduled with kelo-cli, the scheduler held up") << false << true << 2 + BIDS;
+        QTest::newRow("scheduled in the window, both at the moment") << true << false << true << QString() << 2;
+        QTest::newRow("scheduled with kelo-cli, the scheduler held up")
+            << false << true << true << QStringLiteral("window") << 2 + BIDS;
+        QTest::newRow("the window without the password, the scheduler held up")
+            << false << true << false << QStringLiteral("kelo-cli") << 2 + 2 * BIDS;
     }
 
     void eachBidIsSentByExactlyOneOfThem() {
         QFETCH(bool, inTheWindow);
         QFETCH(bool, schedulerHeldUp);
+        QFETCH(bool, windowHasPassword);
+        QFETCH(QString, sender);
         QFETCH(int, firstRow);
+        WriteStringSetting(*profile_, Setting::VantoPassword, windowHasPassword ? "demo" : "");
         ScheduledBidRunner* runner = frame_->BidRunner();
         QSignalSpy windowSent(runner, &ScheduledBidRunner::bidFinished);
         QStringList windowTold;
@@ -261,7 +271,10 @@ private slots:
 
         // The scheduler runs before the bids are scheduled, as a user service does.
         Cli scheduler = NewCli();
-        QVERIFY(scheduler.Start({QStringLiteral("scheduler")})->waitForStarted(10000));
+        QStringList schedulerArgs{QStringLiteral("scheduler")};
+        if (!windowHasPassword)
+            schedulerArgs << QStringLiteral("--password") << QStringLiteral("demo");
+        QVERIFY(scheduler.Start(schedulerArgs)->waitForStarted(10000));
 
         std::vector<std::string> urls;
         for (int row = firstRow; row < firstRow + BIDS; ++row) {
@@ -285,8 +298,8 @@ private slots:
             }
         }
 
-        // Both are armed before the moment: each has read every item page
-        // and confirmation ahead.
+        // Both are armed before the moment: each that has the password has
+        // read every item page and confirmation ahead.
         const auto cliPrepared = [&] {
             int prepared = 0;
             for (const QStringList& event : scheduler.Events())
@@ -299,7 +312,7 @@ private slots:
                 prepared += runner->Store().IsPrepared(url);
             return prepared;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(cliPrepared() == BIDS && windowPrepared() == BIDS,
+        QTRY_VERIFY2_WITH_TIMEOUT(cliPrepared() == BIDS && windowPrepared() == (windowHasPassword ? BIDS : 0),
                                   qPrintable(QStringLiteral("prepared: kelo-cli %1, the window %2\n%3%4")
                                                  .arg(cliPrepared())
                                                  .arg(windowPrepared())
@@ -355,7 +368,8 @@ private slots:
                 }
             qInfo("%s sent by %s", url.c_str(), byWindow ? "the window" : byCli ? "kelo-cli" : "neither");
             QVERIFY2(byWindow + byCli == 1, qPrintable(report));
-            QVERIFY2(!schedulerHeldUp || byWindow == 1, qPrintable(report));
+            QVERIFY2(sender.isEmpty() || (sender == QStringLiteral("window") ? byWindow : byCli) == 1,
+                     qPrintable(report));
             QString lines;
             QVERIFY2(MemberBids(url, &lines) == 1, qPrintable(lines + report));
             QVERIFY2(lines.trimmed().endsWith(QStringLiteral("accepted")), qPrintable(lines));
@@ -370,8 +384,7 @@ private slots:
             const QString cell = BattleCell(url);
             QVERIFY2(!cell.endsWith(QStringLiteral("円")) && cell != QStringLiteral("入札中"), qPrintable(cell));
         }
-        kelo::desktop::test::SaveScreenshot(battle_, schedulerHeldUp ? "battle-window-sent-by-window"
-                                                                     : "battle-window-beside-scheduler");
+        kelo::desktop::test::SaveScreenshot(battle_, "battle-window-beside-scheduler");
         // Neither told of anything gone wrong: no bid failed, missed or
         // interrupted, nothing found unfinished.
         for (const QStringList& event : events)
