@@ -278,8 +278,9 @@ bool SitesimProcess::Fault(std::string_view kind, std::string_view match, int co
 namespace {
 
 // Waits at most 20 seconds for a line holding marker in the file at path;
-// the whole line, or "" when none came or the child ended first.
-std::string AwaitLine(const std::string& path, std::string_view marker, int pid) {
+// the whole line, or "" when none came or the child ended first (pid is
+// then -1: it was reaped).
+std::string AwaitLine(const std::string& path, std::string_view marker, int& pid) {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < deadline) {
         const std::string text = ReadFileBytes(path);
@@ -289,8 +290,10 @@ std::string AwaitLine(const std::string& path, std::string_view marker, int pid)
                 return text.substr(start, end - start);
         }
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
             break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return {};
@@ -321,18 +324,19 @@ void Stop(int& pid, const char* name) {
 PrivateSystemBus::PrivateSystemBus() {
     // Anyone on the bus may own any name and call anyone: only the test's
     // own processes reach its socket.
-    WriteFileBytes(folder_ / "bus.conf", "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                         "<busconfig>\n"
-                                         "  <listen>unix:path=" + (folder_ / "bus") + "</listen>\n"
-                                         "  <auth>EXTERNAL</auth>\n"
-                                         "  <policy context=\"default\">\n"
-                                         "    <allow user=\"*\"/>\n"
-                                         "    <allow own=\"*\"/>\n"
-                                         "    <allow send_destination=\"*\"/>\n"
-                                         "    <allow receive_sender=\"*\"/>\n"
-                                         "  </policy>\n"
-                                         "</busconfig>\n");
+    WriteFileBytes(folder_ / "bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <listen>unix:path=)" + (folder_ / "bus") + R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+)");
     WriteFileBytes(folder_ / "stdin", "");
     busPid_ = SpawnOnFiles("/usr/bin/dbus-daemon", {"--config-file=" + (folder_ / "bus.conf"), "--nofork",
                                                     "--nopidfile", "--print-address=1"},
