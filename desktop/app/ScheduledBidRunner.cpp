@@ -8,10 +8,11 @@
 #include "app/SignIn.h"
 #include "item/BidGroups.h"
 #include "item/BattleListModel.h"
-#include "app/LogindSleepInhibitor.h"
 #include "item/KeloScheduleBidDlg.h"
 #include "net/FetchWait.h"
 #include "net/SiteClock.h"
+
+#include "LogindSleepInhibitor.h"
 
 #include <QApplication>
 #include <QFileSystemWatcher>
@@ -202,8 +203,7 @@ QString ScheduledBidRunner::GroupWarning(const ScheduledBid& bid) const {
 }
 
 void ScheduledBidRunner::FollowStore() {
-    // Awake while a bid waits or its outcome is still to be read.
-    if (awake_->Follow(store_.NextFireAtMs() >= 0 || store_.AwaitsOutcome(), "a scheduled bid waits for its moment"))
+    if (awake_->Follow(store_.WantsAwake(), "a scheduled bid waits for its moment"))
         Report(QStringLiteral("ｽﾘｰﾌﾟを止められません。予約入札の時刻にPCがｽﾘｰﾌﾟしていると入札されません。"));
     // Idle without a bid waiting: nothing is read or sent unless scheduled.
     if (store_.NextFireAtMs() >= 0 || store_.AwaitsOutcome()) {
@@ -298,8 +298,7 @@ void ScheduledBidRunner::TellResults(const std::vector<ScheduledBid>& bids) {
     for (const ScheduledBid& bid : bids) {
         if (bid.state == ScheduledBidState::Won || bid.state == ScheduledBidState::Lost) {
             const bool won = bid.state == ScheduledBidState::Won;
-            // The price is what the ended page showed: "won at PRICE".
-            const std::string price = won && bid.outcome.rfind("won at ", 0) == 0 ? bid.outcome.substr(7) : std::string();
+            const std::string price = won ? WonPrice(bid) : std::string();
             emit outcomeKnown(FromSjis(bid.url), won,
                               BattleNoticeText(won ? BattleNotice::Won : BattleNotice::Lost, FromSjis(bid.title),
                                                FromSjis(price)));

@@ -396,7 +396,7 @@ private slots:
                      qPrintable(line));
         for (const QString& text : windowTold)
             QVERIFY2(!text.contains(QStringLiteral("入札できませんでした")) && !text.contains(QStringLiteral("逃しました")) &&
-                         !text.contains(QStringLiteral("interrupted")),
+                         !text.contains(QStringLiteral("中断")),
                      qPrintable(text));
         QVERIFY(!frame_->findChild<QMessageBox*>(QStringLiteral("missedScheduledBids")));
     }
