@@ -385,11 +385,12 @@ private slots:
             QVERIFY2(!cell.endsWith(QStringLiteral("円")) && cell != QStringLiteral("入札中"), qPrintable(cell));
         }
         kelo::desktop::test::SaveScreenshot(battle_, "battle-window-beside-scheduler");
-        // Neither told of anything gone wrong: no bid failed, missed or
-        // interrupted, nothing found unfinished.
+        // Neither told of anything gone wrong with a bid: none failed,
+        // missed or interrupted, none found unfinished. (The scheduler's
+        // other news, such as the machine's sleep, is not about them.)
         for (const QStringList& event : events)
-            QVERIFY2(event.value(1) == QStringLiteral("prepared") || event.value(1) == QStringLiteral("fired") ||
-                         event.value(1) == QStringLiteral("outcome"),
+            QVERIFY2(event.value(4) == QStringLiteral("-") || event.value(1) == QStringLiteral("prepared") ||
+                         event.value(1) == QStringLiteral("fired") || event.value(1) == QStringLiteral("outcome"),
                      qPrintable(event.join(u'\t')));
         for (const QString& line : scheduler.Err().split(u'\n'))
             QVERIFY2(!line.startsWith(QStringLiteral("kelo-cli:")) && !line.startsWith(QStringLiteral("Kelo:")),
