@@ -382,7 +382,8 @@ private slots:
             QVERIFY2(Final(stored.Find(url)->state), stored.Find(url)->outcome.c_str());
             QCOMPARE(runner->Store().Find(url)->state, stored.Find(url)->state);
             const QString cell = BattleCell(url);
-            QVERIFY2(!cell.endsWith(QStringLiteral("円")) && cell != QStringLiteral("入札中"), qPrintable(cell));
+            QVERIFY2(!cell.isEmpty() && !cell.endsWith(QStringLiteral("円")) && cell != QStringLiteral("入札中"),
+                     qPrintable(QString::fromStdString(url) + u' ' + cell));
         }
         kelo::desktop::test::SaveScreenshot(battle_, "battle-window-beside-scheduler");
         // Neither told of anything gone wrong with a bid: none failed,
