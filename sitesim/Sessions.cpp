@@ -82,6 +82,12 @@ void Sessions::Close(const std::string& cookieHeader)
         sessions_.erase(token);
 }
 
+void Sessions::CloseAll()
+{
+    std::lock_guard lock(mutex_);
+    sessions_.clear();
+}
+
 std::string Sessions::IssueToken(const std::string& itemId)
 {
     std::lock_guard lock(mutex_);

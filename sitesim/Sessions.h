@@ -27,6 +27,8 @@ public:
     // The member signed in with the request's Cookie header, or empty.
     std::string MemberOf(const std::string& cookieHeader) const;
     void Close(const std::string& cookieHeader);
+    // Ends every session, as a site that timed them out.
+    void CloseAll();
 
     // One-time tokens for the bid pages, bound to an item.
     std::string IssueToken(const std::string& itemId);
