@@ -79,6 +79,8 @@ ScheduledBid ArmedBid::Finished() const {
             done.outcome = "the site did not answer before the auction ended";
         else if (!messages.empty())
             done.outcome = messages;
+        else if (exchange.SignInAsked())
+            done.outcome = "the site asked for a sign-in: no member is signed in";
         else if (cancelled)
             done.outcome = "stopped by the user";
         else
