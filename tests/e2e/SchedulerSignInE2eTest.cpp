@@ -80,17 +80,19 @@ protected:
 TEST_F(SchedulerSignInE2eTest, SessionEndedBeforePreparing) {
     const struct {
         const char* name;
-        bool idInOptions;
-        const char* told;        // the event that tells what was done or is needed
+        const char* id;       // the options' ID and password
+        const char* password;
+        const char* told;     // the event that tells what was done or is needed
         bool sent;
     } cases[] = {
-        {"options hold ID and password: signs in again", true, "signed-in", true},
-        {"no ID to sign in with: says so at once", false, "sign-in-needed", false},
+        {"options hold ID and password: signs in again", "demo", "demo", "signed-in", true},
+        {"no ID to sign in with: says so at once", "", "", "sign-in-needed", false},
+        {"sign-in refused: tried once, said once", "demo", "wrong", "sign-in-needed", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteStringSetting(user.Settings(), Setting::VantoId, c.idInOptions ? "demo" : "");
-        WriteStringSetting(user.Settings(), Setting::VantoPassword, c.idInOptions ? "demo" : "");
+        WriteStringSetting(user.Settings(), Setting::VantoId, c.id);
+        WriteStringSetting(user.Settings(), Setting::VantoPassword, c.password);
         SignIn();
         std::string url;
         const long long moment = ItemEndingSoon(url);
@@ -98,11 +100,14 @@ TEST_F(SchedulerSignInE2eTest, SessionEndedBeforePreparing) {
         ASSERT_EQ(Run({"schedule", url, "900000", "--lead", std::to_string(LEAD_SECONDS)}).status, 0);
         ASSERT_EQ(site.Get("control.sitesim.test", "/signout"), "ok\n");
 
+        // The bids' own password, when the options hold none.
         std::vector<std::string> scheduler = {"scheduler", "--until-idle"};
-        if (!c.idInOptions)
+        if (*c.password == 0)
             scheduler.insert(scheduler.end(), {"--password", "demo"});
         const RunResult run = Run(scheduler);
         ASSERT_EQ(run.status, 0) << run.err;
+        // A refused sign-in says so once, not at every try.
+        EXPECT_LE(Messages(run.err).size(), 1u) << run.err;
 
         // Told once, well before the moment: no sign-in or warning per try.
         const Rows told = Events(run.out, c.told);
