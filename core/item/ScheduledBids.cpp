@@ -310,6 +310,12 @@ long long ScheduledBids::NextFireAtMs() const {
 
 bool ScheduledBids::IsPrepared(std::string_view url) const { return prepared_.count(std::string(url)) != 0; }
 
+void ScheduledBids::ForgetPreparations() {
+    prepared_.clear();
+    prepareTriedAt_.clear();
+    recheckAt_.clear();
+}
+
 std::vector<PrepareNotice> ScheduledBids::Prepare(std::string_view password, std::string_view onlyUrl) {
     std::vector<PrepareNotice> notices;
     // Never under bids being sent (its requests would hold theirs up), nor

@@ -133,6 +133,10 @@ public:
     // is tried again a few seconds later. With onlyUrl, only that bid.
     std::vector<PrepareNotice> Prepare(std::string_view password, std::string_view onlyUrl = {});
     bool IsPrepared(std::string_view url) const;
+    // The member signed in again: the confirmations read before belong to
+    // the old session and the site would refuse them with the new one's
+    // cookie. Every pending bid is prepared again at the next call.
+    void ForgetPreparations();
 
     // Reads the ended page (and, when it does not say, the member's won
     // list) of each bid that led once its auction has ended; a bid whose

@@ -239,6 +239,7 @@ void ScheduledBidRunner::SignInAgain(const ScheduledBid& bid) {
     // each time with its message.
     if (!id.empty() && !password.empty() && !NetworkOperation::Busy() && signInTried_.insert(bid.url).second &&
         kelo::SignIn(id, password)) {
+        store_.ForgetPreparations();
         Report(QStringLiteral("予約入札のためVantoに%1としてﾛｸﾞｲﾝし直しました").arg(FromSjis(id)));
         return;
     }

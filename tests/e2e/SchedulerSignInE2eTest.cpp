@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace kelo::e2e {
 namespace {
@@ -52,17 +54,18 @@ class SchedulerSignInE2eTest : public E2eTest {
 protected:
     SchedulerSignInE2eTest() { user.UseInThisProcess(); }
 
-    // A running auction nobody bid on, made to end soon; its moment.
-    long long ItemEndingSoon(std::string& url) {
+    // A running auction nobody bid on and not taken before, made to end
+    // some seconds from now; its moment.
+    long long ItemEndingIn(double seconds, std::string& url) {
         for (const auto& row : Listing({"search", U8("管理00番")}))
-            if (row[3] == "-") {
+            if (row[3] == "-" && taken_.insert(row[5]).second) {
                 url = row[5];
                 break;
             }
         std::string answer;
         ForgetAuctionEnd();
-        EXPECT_TRUE(FetchPage("control.sitesim.test",
-                              "/end?aID=" + IdOf(url) + "&seconds=" + std::to_string(END_IN_SECONDS), answer));
+        EXPECT_TRUE(FetchPage("control.sitesim.test", "/end?aID=" + IdOf(url) + "&seconds=" + std::to_string(seconds),
+                              answer));
         return NotedAuctionEndMs() - LEAD_SECONDS * 1000LL;
     }
 
@@ -75,6 +78,8 @@ protected:
                 bids.push_back(line);
         return bids;
     }
+
+    std::set<std::string> taken_;
 };
 
 TEST_F(SchedulerSignInE2eTest, SessionEndedBeforePreparing) {
@@ -95,7 +100,7 @@ TEST_F(SchedulerSignInE2eTest, SessionEndedBeforePreparing) {
         WriteStringSetting(user.Settings(), Setting::VantoPassword, c.password);
         SignIn();
         std::string url;
-        const long long moment = ItemEndingSoon(url);
+        const long long moment = ItemEndingIn(END_IN_SECONDS, url);
         ASSERT_GT(moment, SiteNowMs());
         ASSERT_EQ(Run({"schedule", url, "900000", "--lead", std::to_string(LEAD_SECONDS)}).status, 0);
         ASSERT_EQ(site.Get("control.sitesim.test", "/signout"), "ok\n");
@@ -144,6 +149,47 @@ TEST_F(SchedulerSignInE2eTest, SessionEndedBeforePreparing) {
             EXPECT_TRUE(listed);
         }
     }
+}
+
+// A bid prepared in a session the site then ended, while another bid's
+// preparation signs in again: the first is prepared again in the new session,
+// whose cookie its final request carries, and goes at its moment.
+TEST_F(SchedulerSignInE2eTest, BidPreparedInAnEndedSessionIsPreparedAgainAfterTheSignIn) {
+    WriteStringSetting(user.Settings(), Setting::VantoId, "demo");
+    WriteStringSetting(user.Settings(), Setting::VantoPassword, "demo");
+    SignIn();
+    std::string first;
+    std::string second;
+    // The first is prepared at once; the session ends 3 s after the
+    // scheduler starts; the second's preparation starts 10 s from now, and
+    // the first's moment comes 6 s after that.
+    const long long firstMoment = ItemEndingIn(18, first);
+    ItemEndingIn(42, second);
+    ASSERT_EQ(Run({"schedule", first, "900000", "--lead", std::to_string(LEAD_SECONDS)}).status, 0);
+    ASSERT_EQ(Run({"schedule", second, "900000", "--lead", std::to_string(LEAD_SECONDS)}).status, 0);
+
+    std::thread ending([this] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        site.Get("control.sitesim.test", "/signout");
+    });
+    // Stopped once the first bid has had its answer; the second stays waiting.
+    const RunResult run =
+        user.Interrupted({"scheduler"}, [&] { return SiteNowMs() > firstMoment + 2000; }, nullptr);
+    ending.join();
+
+    EXPECT_EQ(Events(run.out, "signed-in").size(), 1u) << run.out;
+    int preparedFirst = 0;
+    for (const auto& line : Events(run.out, "prepared"))
+        preparedFirst += line[4] == first;
+    EXPECT_EQ(preparedFirst, 2) << run.out;
+    const Rows bids = MemberBids(first);
+    ASSERT_EQ(bids.size(), 1u) << run.out;
+    EXPECT_EQ(bids[0][4], "accepted") << run.out;
+    EXPECT_GE(std::atoll(bids[0][3].c_str()), firstMoment);
+    const Rows fired = Events(run.out, "fired");
+    ASSERT_EQ(fired.size(), 1u) << run.out;
+    EXPECT_EQ(fired[0][4], first);
+    EXPECT_TRUE(fired[0][2] == "leads" || fired[0][2] == "outbid") << run.out;
 }
 
 } // namespace

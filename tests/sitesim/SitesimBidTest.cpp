@@ -290,6 +290,11 @@ TEST_F(SitesimBidding, RefusedBidsGetTheSitesErrorPage)
     BidForm forged = form;
     forged.a = "0123456789abcdef01234567";
     EXPECT_TRUE(refused(Bid(forged, BidRules::MinimumBid(item) + 100000, PASSWORD)));
+    // A token given to another session of the member is refused as well.
+    const BidForm elsewhere =
+        ReadConfirmation(Confirm(item, BidRules::MinimumBid(item) + 100000, sites_.SignIn("demo", PASSWORD)));
+    EXPECT_FALSE(elsewhere.a.empty());
+    EXPECT_TRUE(refused(Bid(elsewhere, BidRules::MinimumBid(item) + 100000, PASSWORD)));
 }
 
 TEST_F(SitesimBidding, EndedAuctionsTakeNoBids)
