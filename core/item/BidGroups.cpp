@@ -19,6 +19,10 @@ std::string Named(const ScheduledBid& bid) { return bid.title.empty() ? bid.url 
 
 } // namespace
 
+std::string GroupWonOutcome(const ScheduledBid& won) {
+    return NotSentOutcome("ｸﾞﾙｰﾌﾟ「" + won.group + "」は「" + Named(won) + "」で落札しました");
+}
+
 bool MayHaveWon(const ScheduledBid& bid) {
     switch (bid.state) {
     case ScheduledBidState::Leads:
@@ -40,15 +44,15 @@ GroupVerdict JudgeGroupTurn(const std::vector<ScheduledBid>& bids, const Schedul
         if (other.group != bid.group || other.url == bid.url)
             continue;
         if (other.state == ScheduledBidState::Won)
-            return {GroupTurn::Cancel, "not sent: the group " + bid.group + " was won with " + Named(other)};
+            return {GroupTurn::Cancel, GroupWonOutcome(other)};
         if (std::find(firingNow.begin(), firingNow.end(), other.url) != firingNow.end()) {
             if (GoesBefore(other, bid))
                 verdict = {GroupTurn::Wait, {}};
             continue;
         }
         if (MayHaveWon(other))
-            return {GroupTurn::Stop, "not sent: the group " + bid.group + " stops here, since " + Named(other) +
-                                         " may have been won and its outcome is not known yet"};
+            return {GroupTurn::Stop, NotSentOutcome("ｸﾞﾙｰﾌﾟ「" + bid.group + "」はここで止めます。「" + Named(other) +
+                                                    "」を落札したかもしれず、その結果がまだわかりません")};
     }
     return verdict;
 }

@@ -25,7 +25,7 @@ enum class GroupTurn {
 
 struct GroupVerdict {
     GroupTurn turn = GroupTurn::Go;
-    std::string reason; // Shift_JIS or ASCII, for the outcome of a stopped or cancelled bid
+    std::string reason; // Shift_JIS, for the outcome of a stopped or cancelled bid
 };
 
 // Whether bid may be sent now, given every bid of the store. firingNow names
@@ -40,6 +40,9 @@ bool MayHaveWon(const ScheduledBid& bid);
 // The other bids of bid's group whose ends lie within GROUP_OUTCOME_MARGIN_MS
 // of its end; empty without a group.
 std::vector<ScheduledBid> GroupEndsTooClose(const std::vector<ScheduledBid>& bids, const ScheduledBid& bid);
+
+// The outcome of a bid not sent because won, of its group, was won.
+std::string GroupWonOutcome(const ScheduledBid& won);
 
 // The group names the store holds, in the order first seen.
 std::vector<std::string> GroupNames(const std::vector<ScheduledBid>& bids);

@@ -68,26 +68,25 @@ ScheduledBid ArmedBid::Finished() const {
     ScheduledBid done = bid;
     if (exchange.Result() == 1 && dialog.Leads()) {
         done.state = ScheduledBidState::Leads;
-        done.outcome = "the highest bidder at " + std::to_string(bid.maxAmount) + " at most";
+        done.outcome = "上限" + std::to_string(bid.maxAmount) + "円まで";
     } else if (exchange.Result() == 1 && dialog.OverMaximum()) {
         done.state = ScheduledBidState::Outbid;
-        done.outcome = "outbid: the site needs " + dialog.Needed() + ", above the maximum " +
-                       std::to_string(bid.maxAmount);
+        done.outcome = "最高額には" + dialog.Needed() + "円が必要で、上限" + std::to_string(bid.maxAmount) + "円を超えます";
     } else {
         done.state = ScheduledBidState::Failed;
         if (cancelled && SiteNowMs() >= bid.endMs)
-            done.outcome = "the site did not answer before the auction ended";
+            done.outcome = "ｵｰｸｼｮﾝの終了までにｻｲﾄが応答しませんでした";
         else if (!messages.empty())
             done.outcome = messages;
         else if (exchange.SignInAsked())
             done.outcome = "the site asked for a sign-in: no member is signed in";
         else if (cancelled)
-            done.outcome = "stopped by the user";
+            done.outcome = "ﾕｰｻﾞｰが中止しました";
         else
-            done.outcome = "the exchange ended without the site's answer";
+            done.outcome = "ｻｲﾄの応答がないまま入札が終わりました";
         // Whether it may have bought the item matters to its group.
         if (!exchange.BidSent())
-            done.outcome = std::string(NOT_SENT_PREFIX) + done.outcome;
+            done.outcome = NotSentOutcome(done.outcome);
     }
     return done;
 }

@@ -141,8 +141,38 @@ const char* ScheduledBidStateName(ScheduledBidState state) {
 
 std::string ScheduledBidsPath() { return UserDataFolder() + "/scheduled-bids.txt"; }
 
+namespace {
+
+// Outcomes are for the user's eyes, in the window's language; files written
+// before that hold them in English and are still read.
+constexpr std::string_view NOT_SENT_PREFIX = "未送信: ";
+constexpr std::string_view ENGLISH_NOT_SENT_PREFIX = "not sent: ";
+constexpr std::string_view WON_PREFIX = "落札価格 ";
+constexpr std::string_view ENGLISH_WON_PREFIX = "won at ";
+constexpr std::string_view YEN = "円";
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+} // namespace
+
+std::string NotSentOutcome(std::string_view why) { return std::string(NOT_SENT_PREFIX) + std::string(why); }
+
 bool BidNeverLeft(const ScheduledBid& bid) {
-    return bid.outcome.compare(0, NOT_SENT_PREFIX.size(), NOT_SENT_PREFIX) == 0;
+    return StartsWith(bid.outcome, NOT_SENT_PREFIX) || StartsWith(bid.outcome, ENGLISH_NOT_SENT_PREFIX);
+}
+
+std::string WonOutcome(std::string_view price) { return std::string(WON_PREFIX) + std::string(price) + std::string(YEN); }
+
+std::string WonPrice(const ScheduledBid& bid) {
+    for (std::string_view prefix : {WON_PREFIX, ENGLISH_WON_PREFIX}) {
+        if (!StartsWith(bid.outcome, prefix))
+            continue;
+        std::string_view price = std::string_view(bid.outcome).substr(prefix.size());
+        if (price.ends_with(YEN))
+            price.remove_suffix(YEN.size());
+        return std::string(price);
+    }
+    return {};
 }
 
 ScheduledBids::ScheduledBids(std::string path) : path_(std::move(path)) {}
@@ -170,7 +200,7 @@ bool ScheduledBids::Reload() {
             bid = ScheduledBid{};
             bid.url = OneField(line);
             bid.state = ScheduledBidState::Failed;
-            bid.outcome = "unreadable line in the scheduled bids file";
+            bid.outcome = "予約入札ﾌｧｲﾙのこの行は読めません";
         }
         bids.push_back(std::move(bid));
     }
@@ -211,11 +241,11 @@ bool ScheduledBids::Load(long long siteNowMs, std::vector<ScheduledBid>* reporte
             if (SenderIsRunning(bid))
                 continue;
             bid.state = ScheduledBidState::Failed;
-            bid.outcome = "interrupted while the bid was being sent; see the item's bid history";
+            bid.outcome = "入札の送信中に中断されました。入札履歴で確かめてください";
             changed = true;
         } else if (bid.state == ScheduledBidState::Pending && siteNowMs > bid.FireAtMs() + SCHEDULED_BID_GRACE_MS) {
             bid.state = ScheduledBidState::Missed;
-            bid.outcome = "its moment passed while Kelo was not running";
+            bid.outcome = "Keloが動いていない間に入札の時刻が過ぎました";
             changed = true;
         } else {
             continue;
@@ -490,14 +520,14 @@ std::vector<std::string> ScheduledBids::MarkDue(std::string_view password, std::
             continue; // again once the earlier one's answer is in
         if (now > held->FireAtMs() + SCHEDULED_BID_GRACE_MS || now >= held->endMs) {
             held->state = ScheduledBidState::Missed;
-            held->outcome = "its moment passed before the bid could be sent";
+            held->outcome = "入札を送る前に時刻が過ぎました";
         } else if (verdict.turn != GroupTurn::Go) {
             held->state = ScheduledBidState::Skipped;
             held->outcome = verdict.reason;
         } else if (password.empty()) {
             // The site would only refuse it, and the moment would be spent.
             held->state = ScheduledBidState::Failed;
-            held->outcome = std::string(NOT_SENT_PREFIX) + "no password was given";
+            held->outcome = NotSentOutcome("ﾊﾟｽﾜｰﾄﾞがありません");
         } else {
             held->state = ScheduledBidState::InFlight;
             held->outcome = std::string(SENDER_MARK) + std::to_string(getpid());
@@ -521,7 +551,7 @@ std::vector<std::string> ScheduledBids::MarkDue(std::string_view password, std::
         for (const std::string& url : sending) {
             ScheduledBid failed = *FindMutable(url);
             failed.state = ScheduledBidState::Failed;
-            failed.outcome = std::string(NOT_SENT_PREFIX) + "the scheduled bids file cannot be written";
+            failed.outcome = NotSentOutcome("予約入札ﾌｧｲﾙに書き込めません");
             finished.push_back(failed);
         }
         sending.clear();
@@ -620,8 +650,7 @@ void ScheduledBids::SkipRestOfGroup(const ScheduledBid& won, std::vector<Schedul
     for (ScheduledBid& bid : bids_)
         if (bid.group == won.group && bid.url != won.url && bid.state == ScheduledBidState::Pending) {
             bid.state = ScheduledBidState::Skipped;
-            bid.outcome = "not sent: the group " + won.group + " was won with " +
-                          (won.title.empty() ? won.url : won.title);
+            bid.outcome = GroupWonOutcome(won);
             prepared_.erase(bid.url);
             changed.push_back(bid);
         }
@@ -689,7 +718,7 @@ std::vector<ScheduledBid> ScheduledBids::SettleOutcomes() {
         outcomeReadAt_[bid.url] = SiteNowMs() + OUTCOME_AFTER_END_MS;
         if (!known) {
             if (++outcomeReadings_[bid.url] >= OUTCOME_READINGS) {
-                bid.outcome = "led at its moment; the outcome could not be read, see the item page";
+                bid.outcome = "入札時刻に最高額でしたが、結果を読めませんでした。商品ﾍﾟｰｼﾞで確かめてください";
                 FileLock lock(path_);
                 if (Reload() && FindMutable(bid.url) && FindMutable(bid.url)->state == ScheduledBidState::Leads) {
                     Record(bid);
@@ -706,7 +735,7 @@ std::vector<ScheduledBid> ScheduledBids::SettleOutcomes() {
         if (!held || held->state != ScheduledBidState::Leads)
             continue;
         held->state = won ? ScheduledBidState::Won : ScheduledBidState::Lost;
-        held->outcome = won ? "won at " + state.price : "lost: the auction ended with another leader";
+        held->outcome = won ? WonOutcome(state.price) : "ほかの入札者が落札しました";
         const ScheduledBid settled = *held;
         changed.push_back(settled);
         if (won)

@@ -65,10 +65,14 @@ inline constexpr long long SCHEDULED_BID_GRACE_MS = 1000;
 
 const char* ScheduledBidStateName(ScheduledBidState state);
 
-// A failed bid whose request never left starts its outcome with this: it
-// cannot have bought the item.
-inline constexpr std::string_view NOT_SENT_PREFIX = "not sent: ";
+// The outcome of a bid whose request never left: it cannot have bought the
+// item, which its group must know.
+std::string NotSentOutcome(std::string_view why);
 bool BidNeverLeft(const ScheduledBid& bid);
+// The outcome of a won bid names the price the ended page showed.
+std::string WonOutcome(std::string_view price);
+// That price; empty when the outcome names none.
+std::string WonPrice(const ScheduledBid& bid);
 
 // How long before its moment a bid is prepared, and the last moment a
 // preparation is tried before the whole exchange is left for the moment.

@@ -69,6 +69,20 @@ bool ParseMs(std::string_view text, long long& ms) {
     return true;
 }
 
+// The monotonic clock when an answer arrives, rounded up to the next whole
+// millisecond. The site stamps its time rounded down, and the clock is read
+// again rounded down when a bid is due; rounding the arrival the other way
+// keeps the reading of the site's clock from ever running ahead of it, so
+// that no bid leaves before its moment.
+long long ArrivalMs() {
+    if (gMonotonic)
+        return gMonotonic();
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+    return (us + 999) / 1000;
+}
+
 } // namespace
 
 long long MonotonicMs() {
@@ -96,14 +110,14 @@ void NoteSiteHeader(std::string_view line) {
     long long ms = 0;
     if (HeaderNamed(line, "x-site-time-ms", value)) {
         if (ParseMs(value, ms)) {
-            gOffsetMs = ms - MonotonicMs();
+            gOffsetMs = ms - ArrivalMs();
             gKnown = true;
             gExact = true;
         }
     } else if (HeaderNamed(line, "date", value)) {
         if (gExact || !ParseHttpDateMs(value, ms))
             return;
-        const long long bound = ms - MonotonicMs();
+        const long long bound = ms - ArrivalMs();
         const long long upper = bound + 1000;
         if (!gKnown || bound < gOffsetMs - SITE_CLOCK_RESET_MS) {
             gOffsetMs = bound;

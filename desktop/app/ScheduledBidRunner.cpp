@@ -287,8 +287,7 @@ void ScheduledBidRunner::ReadOutcomes() {
     for (const ScheduledBid& bid : settled) {
         if (bid.state == ScheduledBidState::Won || bid.state == ScheduledBidState::Lost) {
             const bool won = bid.state == ScheduledBidState::Won;
-            // The price is what the ended page showed: "won at PRICE".
-            const std::string price = won && bid.outcome.rfind("won at ", 0) == 0 ? bid.outcome.substr(7) : std::string();
+            const std::string price = won ? WonPrice(bid) : std::string();
             emit outcomeKnown(FromSjis(bid.url), won,
                               BattleNoticeText(won ? BattleNotice::Won : BattleNotice::Lost, FromSjis(bid.title),
                                                FromSjis(price)));

@@ -61,6 +61,8 @@ constexpr long long MEMBER_LISTS_EVERY_MS = 5 * 60 * 1000;
 // Narrow enough that the time left, the column that matters here, stays in
 // the window's first 240 pixels; the title takes what a wider window adds.
 constexpr int COLUMN_WIDTHS[BATTLE_COLUMN_COUNT] = {66, 54, 24, 40, 50, 64};
+// A long group name is cut here rather than pushing the rest away.
+constexpr int SCHEDULED_COLUMN_MOST = 200;
 
 std::vector<BattleRow> LoadFromSite(int list, QString& failure) {
     MemoryResultList rows;
@@ -157,6 +159,10 @@ KeloBattleWnd* KeloBattleWnd::Open(BattleSources sources) {
 
 void KeloBattleWnd::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    FitTitleColumn();
+}
+
+void KeloBattleWnd::FitTitleColumn() {
     int others = 0;
     for (int column = BATTLE_COLUMN_TITLE + 1; column < BATTLE_COLUMN_COUNT; ++column)
         others += list_->header()->sectionSize(column);
@@ -338,6 +344,14 @@ void KeloBattleWnd::ShowScheduledBids(const std::vector<ScheduledBid>& bids) {
             row.lastRefreshMs = -1;
         model_->UpdateRow(index, row);
     }
+    // The scheduled bid column grows to its widest entry, a group's name
+    // before the amount, so that a window made wider shows it whole; the
+    // title keeps the rest.
+    list_->resizeColumnToContents(BATTLE_COLUMN_SCHEDULED);
+    list_->header()->resizeSection(BATTLE_COLUMN_SCHEDULED,
+                                   std::clamp(list_->header()->sectionSize(BATTLE_COLUMN_SCHEDULED),
+                                              COLUMN_WIDTHS[BATTLE_COLUMN_SCHEDULED], SCHEDULED_COLUMN_MOST));
+    FitTitleColumn();
 }
 
 void KeloBattleWnd::ShowRowMenu(const QPoint& position) {

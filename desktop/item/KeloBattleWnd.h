@@ -81,6 +81,8 @@ signals:
     void notice(const QString& url, BattleNotice kind, const QString& text);
 
 private:
+    // The title takes whatever the other columns leave of the list's width.
+    void FitTitleColumn();
     explicit KeloBattleWnd(BattleSources sources);
     void RefreshOneDueRow();
     void Tell(const BattleRow& row, BattleNotice kind);

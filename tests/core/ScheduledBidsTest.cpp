@@ -345,7 +345,7 @@ TEST_F(ScheduledBidsTest, AKillInFlightAndAClosedKeloNeverSendLate) {
     EXPECT_EQ(states, (std::vector<ScheduledBidState>{ScheduledBidState::Failed, ScheduledBidState::Missed,
                                                        ScheduledBidState::Pending, ScheduledBidState::Pending,
                                                        ScheduledBidState::InFlight}));
-    EXPECT_NE(restarted.Bids()[0].outcome.find("interrupted"), std::string::npos);
+    EXPECT_NE(restarted.Bids()[0].outcome.find("中断されました"), std::string::npos);
     // The verdicts are on disk, not only in this process.
     EXPECT_NE(test::ReadFileBytes(h.work / "scheduled-bids.txt").find("missed\t"), std::string::npos);
 
@@ -381,7 +381,7 @@ TEST_F(ScheduledBidsTest, AStalledSiteIsGivenUpAtTheEnd) {
     const std::vector<ScheduledBid> fired = store.FireDue("secret");
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_EQ(fired[0].state, ScheduledBidState::Failed);
-    EXPECT_NE(fired[0].outcome.find("did not answer before the auction ended"), std::string::npos)
+    EXPECT_NE(fired[0].outcome.find("終了までにｻｲﾄが応答しませんでした"), std::string::npos)
         << fired[0].outcome;
     EXPECT_GE(SiteNowMs(), bid.endMs);
     EXPECT_LT(SiteNowMs(), bid.endMs + 1'000);
@@ -715,6 +715,33 @@ TEST_F(ScheduledBidsTest, FilesWithoutGroupsStillReadAndGroupsAreKept) {
     ASSERT_TRUE(reread.Load(SITE_START_MS));
     EXPECT_EQ(reread.Find(grouped.url)->group, "時計 どれか");
     EXPECT_TRUE(reread.Find(ITEM_URL)->group.empty());
+}
+
+// Outcomes are written in Japanese; files written when they were English
+// still tell a group whether a failed bid left and what a won one cost.
+TEST(ScheduledBidOutcomeTest, EarlierEnglishOutcomesStillTellWhatTheyTold) {
+    struct Case {
+        std::string outcome;
+        bool neverLeft;
+        std::string price;
+    };
+    const Case cases[] = {
+        {NotSentOutcome("ﾊﾟｽﾜｰﾄﾞがありません"), true, ""},
+        {"not sent: no password was given", true, ""},
+        {"interrupted while the bid was being sent; see the item's bid history", false, ""},
+        {"入札の送信中に中断されました。入札履歴で確かめてください", false, ""},
+        {WonOutcome("1,200"), false, "1,200"},
+        {"won at 1,200", false, "1,200"},
+        {"lost: the auction ended with another leader", false, ""},
+    };
+    for (const Case& c : cases) {
+        ScheduledBid bid;
+        bid.state = ScheduledBidState::Failed;
+        bid.outcome = c.outcome;
+        EXPECT_EQ(BidNeverLeft(bid), c.neverLeft) << c.outcome;
+        EXPECT_EQ(MayHaveWon(bid), !c.neverLeft) << c.outcome;
+        EXPECT_EQ(WonPrice(bid), c.price) << c.outcome;
+    }
 }
 
 } // namespace

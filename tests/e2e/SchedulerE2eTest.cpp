@@ -5,6 +5,7 @@
 
 #include "E2eSupport.h"
 
+#include "item/ScheduledBids.h"
 #include "net/PageFetch.h"
 #include "net/SiteClock.h"
 
@@ -142,6 +143,62 @@ TEST_F(SchedulerE2eTest, GroupsWinOneOfTheirItemsAndTwoSchedulersSendEachBidOnce
         SCOPED_TRACE(std::string(items[i].group) + " " + std::to_string(i));
         EXPECT_EQ(states[urls[i]], items[i].state) << listed.out << first.out << second.out;
         // Sent by exactly one of the two schedulers, or by none.
+        EXPECT_EQ(MemberBids(urls[i]), items[i].memberBids);
+    }
+}
+
+// A scheduler stopped while the first bid of each group leads, its outcome
+// still unknown: the next one reads that outcome from the ended page before
+// its group goes on.
+TEST_F(SchedulerE2eTest, ARestartedSchedulerLearnsTheLeadingBidsOutcomeBeforeTheGroupGoesOn) {
+    SignIn();
+    const Rows rows = Unbid(4);
+    ASSERT_EQ(rows.size(), 4u);
+    struct Item {
+        const char* group;
+        double endIn;
+        const char* lead;
+        long rivalOver; // a rival's maximum above ours, bidding half a second before the end: 0 none
+        const char* state;
+        int memberBids;
+    };
+    const Item items[] = {
+        {"kept", 7, "3", 0, "won", 1},
+        {"kept", 14, "1", 0, "skipped", 0},
+        {"passed", 7, "3", 30000, "lost", 1},
+        {"passed", 14, "1", 0, "won", 1},
+    };
+    std::vector<std::string> urls;
+    for (std::size_t i = 0; i < 4; ++i) {
+        urls.push_back(rows[i][5]);
+        const long maximum = Price(rows[i][2]) + 20000;
+        ASSERT_GT(MoveEnd(urls[i], items[i].endIn), 0);
+        if (items[i].rivalOver)
+            Rival(urls[i], maximum + items[i].rivalOver, "0.5");
+        ASSERT_EQ(Run({"schedule", urls[i], std::to_string(maximum), "--lead", items[i].lead, "--group",
+                       items[i].group})
+                      .status,
+                  0);
+    }
+    // Stopped once both first bids lead, before their auctions end.
+    const auto bothLead = [] {
+        std::istringstream lines(test::ReadFileBytes(ScheduledBidsPath()));
+        int leading = 0;
+        for (std::string line; std::getline(lines, line);)
+            leading += line.rfind("leads\t", 0) == 0;
+        return leading == 2;
+    };
+    const RunResult stopped = user.Interrupted({"scheduler", "--password", "demo"}, bothLead, nullptr);
+    ASSERT_TRUE(bothLead()) << stopped.out << stopped.err;
+
+    const RunResult resumed = Run({"scheduler", "--until-idle", "--password", "demo"});
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    std::map<std::string, std::string> states;
+    for (const auto& bid : Records(Run({"scheduled"}).out))
+        states[bid[6]] = bid[0];
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(std::string(items[i].group) + " " + std::to_string(i));
+        EXPECT_EQ(states[urls[i]], items[i].state) << stopped.out << resumed.out;
         EXPECT_EQ(MemberBids(urls[i]), items[i].memberBids);
     }
 }

@@ -220,7 +220,7 @@ TEST_F(SnipeE2eTest, ASiteThatStallsOrFailsAtTheMomentFailsClearlyOnceAndNeverAf
         std::string outcome;
     };
     const Case cases[] = {
-        {"stall", "bid_preview", "did not answer before the auction ended"},
+        {"stall", "bid_preview", U8("終了までにｻｲﾄが応答しませんでした")},
         {"500", "placebid", "090002"},
     };
     for (std::size_t i = 0; i < 2; ++i) {
