@@ -79,7 +79,7 @@ ScheduledBid ArmedBid::Finished() const {
         else if (!messages.empty())
             done.outcome = messages;
         else if (exchange.SignInAsked())
-            done.outcome = "the site asked for a sign-in: no member is signed in";
+            done.outcome = "Vantoにﾛｸﾞｲﾝしていません";
         else if (cancelled)
             done.outcome = "ﾕｰｻﾞｰが中止しました";
         else

@@ -156,13 +156,13 @@ private slots:
         QTest::addColumn<int>("refusals");    // the sign-in's own messages
         QTest::newRow("no ID in the options") << QString() << QStringLiteral("demo")
                                               << QStringLiteral("ﾛｸﾞｲﾝしていません")
-                                              << QStringLiteral("no member is signed in") << 0;
+                                              << QStringLiteral("Vantoにﾛｸﾞｲﾝしていません") << 0;
         QTest::newRow("sign-in refused") << QStringLiteral("demo") << QStringLiteral("wrong")
                                          << QStringLiteral("ﾛｸﾞｲﾝしていません")
-                                         << QStringLiteral("no member is signed in") << 1;
+                                         << QStringLiteral("Vantoにﾛｸﾞｲﾝしていません") << 1;
         QTest::newRow("no password at all") << QStringLiteral("demo") << QString()
                                             << QStringLiteral("ﾊﾟｽﾜｰﾄﾞがないため")
-                                            << QStringLiteral("no password was given") << 0;
+                                            << QStringLiteral("ﾊﾟｽﾜｰﾄﾞがありません") << 0;
     }
 
     void tellsAtOnceWhenItCannotSignIn() {

@@ -137,7 +137,7 @@ TEST_F(SchedulerSignInE2eTest, SessionEndedBeforePreparing) {
         } else {
             // Not sent, and the user reads why.
             EXPECT_EQ(fired[0][2], "failed") << run.out;
-            EXPECT_NE(fired[0][5].find("no member is signed in"), std::string::npos) << run.out;
+            EXPECT_NE(fired[0][5].find(U8("Vantoにﾛｸﾞｲﾝしていません")), std::string::npos) << run.out;
             EXPECT_TRUE(bids.empty());
             bool listed = false;
             for (const auto& bid : Records(Run({"scheduled"}).out))
