@@ -46,9 +46,6 @@ public:
     // News for the user: in the notification area while the window is
     // there, else in the status bar.
     void Report(const QString& text);
-    // News the user must act on before a bid's moment: in the status bar,
-    // and popped up in the notification area by the window (alerted).
-    void Alert(const QString& text);
 
 signals:
     // A bid fired or was missed; text is what the user was told.
@@ -70,6 +67,9 @@ private:
     void SignInAgain(const ScheduledBid& bid);
     // A bid near its moment with no password to send it: the user is told once.
     void TellPasswordMissing();
+    // News the user must act on before a bid's moment: in the status bar,
+    // and popped up in the notification area by the window (alerted).
+    void Alert(const QString& text);
     bool Schedule(ScheduledBid bid, std::string& refusal);
     std::string Password() const;
     bool EnsurePassword();
