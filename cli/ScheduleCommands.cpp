@@ -7,12 +7,15 @@
 
 #include "app/SignIn.h"
 #include "base/SettingsTable.h"
+#include "base/SleepInhibitor.h"
 #include "item/BidDialog.h"
 #include "item/BidEntryCheck.h"
 #include "item/BidGroups.h"
 #include "item/ScheduledBids.h"
 #include "net/SiteClock.h"
 #include "net/Unicode.h"
+
+#include "LogindSleepInhibitor.h"
 
 #include <algorithm>
 #include <ctime>
@@ -55,6 +58,24 @@ void PrintBid(const ScheduledBid& bid) {
 void PrintEvent(std::string_view event, const ScheduledBid& bid, std::string_view text) {
     TerminalOutput::Record({LocalTime(SiteNowMs(), true), event, ScheduledBidStateName(bid.state), GroupField(bid),
                             bid.url, text});
+}
+
+// The same columns for what concerns the machine rather than one bid.
+void PrintSystemEvent(std::string_view event, std::string_view text) {
+    TerminalOutput::Record({LocalTime(SiteNowMs(), true), event, "-", "-", "-", text});
+}
+
+// Holds the machine awake exactly while wanted, one line when the lock is
+// taken, one when it goes, one the first time the system refuses it.
+void FollowAwake(StayAwake& awake, bool wanted) {
+    const bool held = awake.Held();
+    if (awake.Follow(wanted, "a scheduled bid waits for its moment"))
+        PrintSystemEvent("stay-awake-refused", "the system cannot be kept from sleeping (no logind on the system "
+                                               "bus, or it refused); no bid is sent while the machine sleeps");
+    else if (!held && awake.Held())
+        PrintSystemEvent("stay-awake", "the system is kept from sleeping while a bid waits");
+    else if (held && !awake.Held())
+        PrintSystemEvent("may-sleep", "no bid waits; the system may sleep");
 }
 
 bool WholeSeconds(const std::string& text, int limit, int& seconds) {
@@ -152,6 +173,8 @@ int KeloCli::RunScheduler(const CommandLine& line) {
         PrintEvent("found", bid, bid.outcome);
     ClearInterrupt();
     InterruptCatch stopping;
+    LogindSleepInhibitor logind;
+    StayAwake awake(logind);
     // Per bid: a sign-in tried (a refused one would be refused again at
     // every try), and the user told that none could be made.
     std::set<std::string> signInTried;
@@ -185,6 +208,7 @@ int KeloCli::RunScheduler(const CommandLine& line) {
                 PrintEvent(bid.state == ScheduledBidState::Skipped ? "skipped" : "fired", bid, bid.outcome);
         for (const ScheduledBid& bid : bids.SettleOutcomes())
             PrintEvent(bid.state == ScheduledBidState::Skipped ? "skipped" : "outcome", bid, bid.outcome);
+        FollowAwake(awake, bids.WantsAwake());
         if (line.untilIdle && bids.Idle())
             break;
         // The moment itself is slept to, not rounded up to the next tick.
@@ -193,6 +217,7 @@ int KeloCli::RunScheduler(const CommandLine& line) {
                                             : std::clamp(upcoming - SiteNowMs(), 0LL, SCHEDULER_TICK_MS);
         std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     }
+    FollowAwake(awake, false);
     return EXIT_DONE;
 }
 

@@ -761,4 +761,6 @@ bool ScheduledBids::Idle() const {
     return !AwaitsOutcome();
 }
 
+bool ScheduledBids::WantsAwake() const { return NextFireAtMs() >= 0 || AwaitsOutcome(); }
+
 } // namespace kelo

@@ -151,6 +151,8 @@ public:
     bool AwaitsOutcome() const;
     // Nothing waits, is on its way or waits for its outcome.
     bool Idle() const;
+    // The machine must stay awake: a bid waits for its moment or its outcome.
+    bool WantsAwake() const;
 
 private:
     bool Reload();

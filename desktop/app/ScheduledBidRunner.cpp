@@ -8,10 +8,11 @@
 #include "app/SignIn.h"
 #include "item/BidGroups.h"
 #include "item/BattleListModel.h"
-#include "app/LogindSleepInhibitor.h"
 #include "item/KeloScheduleBidDlg.h"
 #include "net/FetchWait.h"
 #include "net/SiteClock.h"
+
+#include "LogindSleepInhibitor.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -193,8 +194,7 @@ QString ScheduledBidRunner::GroupWarning(const ScheduledBid& bid) const {
 }
 
 void ScheduledBidRunner::FollowStore() {
-    // Awake while a bid waits or its outcome is still to be read.
-    if (awake_->Follow(store_.NextFireAtMs() >= 0 || store_.AwaitsOutcome(), "a scheduled bid waits for its moment"))
+    if (awake_->Follow(store_.WantsAwake(), "a scheduled bid waits for its moment"))
         Report(QStringLiteral("ｽﾘｰﾌﾟを止められません。予約入札の時刻にPCがｽﾘｰﾌﾟしていると入札されません。"));
     // Idle without a bid waiting: nothing is read or sent unless scheduled.
     if (store_.NextFireAtMs() >= 0 || store_.AwaitsOutcome()) {

@@ -14,7 +14,7 @@ namespace kelo::e2e {
 
 KeloUser::KeloUser(const Sitesim& site)
     : home_(root_ / "home"), config_(root_ / "config"), data_(root_ / "data"), work_(root_ / "work"),
-      bin_(root_ / "bin") {
+      bin_(root_ / "bin"), systemBus_("unix:path=" + root_ / "no-system-bus") {
     for (const std::string& folder : {home_, config_, data_, work_, bin_})
         std::filesystem::create_directories(folder);
     // A copy of the program: its cache folder lies beside it, in this home.
@@ -39,7 +39,8 @@ KeloUser::~KeloUser() {
 }
 
 std::vector<std::string> KeloUser::Environment() const {
-    return {"HOME=" + home_, "XDG_CONFIG_HOME=" + config_, "XDG_DATA_HOME=" + data_, "USERPROFILE"};
+    return {"HOME=" + home_, "XDG_CONFIG_HOME=" + config_, "XDG_DATA_HOME=" + data_, "USERPROFILE",
+            "DBUS_SYSTEM_BUS_ADDRESS=" + systemBus_};
 }
 
 RunResult KeloUser::Cli(const std::vector<std::string>& args, std::string_view input) const {

@@ -44,6 +44,9 @@ public:
     // Points this process's core at the same home and working folder, for
     // commands run in-process; undone when the object goes.
     void UseInThisProcess();
+    // The system bus kelo-cli reaches from now on; at first none (an address
+    // nobody listens at), so that no test touches the machine's own.
+    void UseSystemBus(const std::string& address) { systemBus_ = address; }
 
 private:
     std::vector<std::string> Environment() const;
@@ -54,6 +57,7 @@ private:
     std::string data_;
     std::string work_;
     std::string bin_;
+    std::string systemBus_;
     std::unique_ptr<QtSettingsStore> settings_;
     std::unique_ptr<test::ScopedWorkingFolder> working_;
 };

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -272,6 +273,100 @@ bool SitesimProcess::Fault(std::string_view kind, std::string_view match, int co
     Get("control.sitesim.test",
         "/fault?kind=" + std::string(kind) + "&match=" + encoded + "&count=" + std::to_string(count), &status);
     return status == 200;
+}
+
+namespace {
+
+// Waits at most 20 seconds for a line holding marker in the file at path;
+// the whole line, or "" when none came or the child ended first (pid is
+// then -1: it was reaped).
+std::string AwaitLine(const std::string& path, std::string_view marker, int& pid) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+        const std::string text = ReadFileBytes(path);
+        if (const std::size_t at = text.find(marker); at != std::string::npos) {
+            const std::size_t start = text.rfind('\n', at) + 1; // npos + 1: the first line
+            if (const std::size_t end = text.find('\n', at); end != std::string::npos)
+                return text.substr(start, end - start);
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return {};
+}
+
+// SIGTERM, ending the child by its handler or by the signal itself; killed
+// after 10 seconds.
+void Stop(int& pid, const char* name) {
+    if (pid < 0)
+        return;
+    kill(pid, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            ADD_FAILURE() << name << " did not stop on SIGTERM";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid = -1;
+}
+
+} // namespace
+
+PrivateSystemBus::PrivateSystemBus() {
+    // Anyone on the bus may own any name and call anyone: only the test's
+    // own processes reach its socket.
+    WriteFileBytes(folder_ / "bus.conf", R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <listen>unix:path=)" + (folder_ / "bus") + R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+)");
+    WriteFileBytes(folder_ / "stdin", "");
+    busPid_ = SpawnOnFiles("/usr/bin/dbus-daemon", {"--config-file=" + (folder_ / "bus.conf"), "--nofork",
+                                                    "--nopidfile", "--print-address=1"},
+                           folder_.path(), {}, folder_ / "stdin", folder_ / "bus.out", folder_ / "bus.err");
+    const std::string address = busPid_ < 0 ? std::string() : AwaitLine(folder_ / "bus.out", "unix:", busPid_);
+    if (address.empty()) {
+        ADD_FAILURE() << "dbus-daemon gave no address:\n" << ReadFileBytes(folder_ / "bus.err");
+        return;
+    }
+    logindPid_ = SpawnOnFiles(KELO_FAKE_LOGIND_PATH, {address, folder_ / "logind.log"}, folder_.path(), {},
+                              folder_ / "stdin", folder_ / "logind.out", folder_ / "logind.err");
+    if (logindPid_ < 0 || AwaitLine(folder_ / "logind.log", "ready", logindPid_).empty()) {
+        ADD_FAILURE() << "fake-logind did not come up:\n" << ReadFileBytes(folder_ / "logind.err");
+        return;
+    }
+    address_ = address;
+}
+
+PrivateSystemBus::~PrivateSystemBus() {
+    Stop(logindPid_, "fake-logind");
+    Stop(busPid_, "dbus-daemon");
+}
+
+std::vector<std::string> PrivateSystemBus::LogindEvents() const {
+    std::vector<std::string> events;
+    std::istringstream lines(ReadFileBytes(folder_ / "logind.log"));
+    for (std::string line; std::getline(lines, line);)
+        if (line != "ready")
+            events.push_back(line);
+    return events;
 }
 
 } // namespace kelo::test

@@ -69,4 +69,27 @@ private:
     int port_ = 0;
 };
 
+// A system bus of the test's own (dbus-daemon on a socket in a temporary
+// folder) with fake-logind on it, both stopped when the object goes. Adds a
+// test failure (and Address() stays empty) when either does not come up
+// within 20 seconds.
+class PrivateSystemBus {
+public:
+    PrivateSystemBus();
+    ~PrivateSystemBus();
+    PrivateSystemBus(const PrivateSystemBus&) = delete;
+    PrivateSystemBus& operator=(const PrivateSystemBus&) = delete;
+
+    // For DBUS_SYSTEM_BUS_ADDRESS.
+    const std::string& Address() const { return address_; }
+    // What fake-logind was asked and saw, one event a line, after "ready".
+    std::vector<std::string> LogindEvents() const;
+
+private:
+    TempDir folder_;
+    int busPid_ = -1;
+    int logindPid_ = -1;
+    std::string address_;
+};
+
 } // namespace kelo::test
