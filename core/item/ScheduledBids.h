@@ -163,8 +163,9 @@ private:
     std::vector<std::string> MarkDue(std::string_view password, std::string_view onlyUrl,
                                      std::vector<ScheduledBid>& finished);
     // Reads the item page of a prepared bid once more halfway to its moment;
-    // an end the site moved is followed and the preparation made again.
-    void RecheckPreparedEnds(std::vector<PrepareNotice>& notices);
+    // an end the site moved is followed and the preparation made again, and
+    // a session the site ended is told (NoMember) and the preparation dropped.
+    void RecheckPreparedBids(std::vector<PrepareNotice>& notices);
     std::vector<ScheduledBid> Volley(const std::vector<std::string>& urls, std::string_view password);
     void Record(const ScheduledBid& bid);
     void SkipRestOfGroup(const ScheduledBid& won, std::vector<ScheduledBid>& changed);

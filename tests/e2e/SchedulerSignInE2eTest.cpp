@@ -151,45 +151,54 @@ TEST_F(SchedulerSignInE2eTest, SessionEndedBeforePreparing) {
     }
 }
 
-// A bid prepared in a session the site then ended, while another bid's
-// preparation signs in again: the first is prepared again in the new session,
-// whose cookie its final request carries, and goes at its moment.
+// A bid prepared in a session the site then ended: signed in again, when
+// another bid's preparation finds the session gone or its own second read of
+// the item page halfway to the moment does, it is prepared again in the new
+// session, whose cookie its final request carries, and goes at its moment.
 TEST_F(SchedulerSignInE2eTest, BidPreparedInAnEndedSessionIsPreparedAgainAfterTheSignIn) {
     WriteStringSetting(user.Settings(), Setting::VantoId, "demo");
     WriteStringSetting(user.Settings(), Setting::VantoPassword, "demo");
-    SignIn();
-    std::string first;
-    std::string second;
-    // The first is prepared at once; the session ends 3 s after the
-    // scheduler starts; the second's preparation starts 10 s from now, and
-    // the first's moment comes 6 s after that.
-    const long long firstMoment = ItemEndingIn(18, first);
-    ItemEndingIn(42, second);
-    ASSERT_EQ(Run({"schedule", first, "900000", "--lead", std::to_string(LEAD_SECONDS)}).status, 0);
-    ASSERT_EQ(Run({"schedule", second, "900000", "--lead", std::to_string(LEAD_SECONDS)}).status, 0);
+    for (const bool anotherBid : {true, false}) {
+        SCOPED_TRACE(anotherBid ? "found by another bid's preparation" : "found by its own halfway read");
+        SignIn();
+        std::string first;
+        std::string second;
+        // The first is prepared at once; the session ends 3 s after the
+        // scheduler starts; the second's preparation starts 6 s from now,
+        // the first's halfway read some 8 s from now, and the first's moment
+        // comes 16 s from now.
+        const long long firstMoment = ItemEndingIn(18, first);
+        ASSERT_EQ(Run({"schedule", first, "900000", "--lead", std::to_string(LEAD_SECONDS)}).status, 0);
+        if (anotherBid) {
+            ItemEndingIn(38, second);
+            ASSERT_EQ(Run({"schedule", second, "900000", "--lead", std::to_string(LEAD_SECONDS)}).status, 0);
+        }
 
-    std::thread ending([this] {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        site.Get("control.sitesim.test", "/signout");
-    });
-    // Stopped once the first bid has had its answer; the second stays waiting.
-    const RunResult run =
-        user.Interrupted({"scheduler"}, [&] { return SiteNowMs() > firstMoment + 2000; }, nullptr);
-    ending.join();
+        std::thread ending([this] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            site.Get("control.sitesim.test", "/signout");
+        });
+        // Stopped once the first bid has had its answer; the second stays waiting.
+        const RunResult run =
+            user.Interrupted({"scheduler"}, [&] { return SiteNowMs() > firstMoment + 2000; }, nullptr);
+        ending.join();
 
-    EXPECT_EQ(Events(run.out, "signed-in").size(), 1u) << run.out;
-    int preparedFirst = 0;
-    for (const auto& line : Events(run.out, "prepared"))
-        preparedFirst += line[4] == first;
-    EXPECT_EQ(preparedFirst, 2) << run.out;
-    const Rows bids = MemberBids(first);
-    ASSERT_EQ(bids.size(), 1u) << run.out;
-    EXPECT_EQ(bids[0][4], "accepted") << run.out;
-    EXPECT_GE(std::atoll(bids[0][3].c_str()), firstMoment);
-    const Rows fired = Events(run.out, "fired");
-    ASSERT_EQ(fired.size(), 1u) << run.out;
-    EXPECT_EQ(fired[0][4], first);
-    EXPECT_TRUE(fired[0][2] == "leads" || fired[0][2] == "outbid") << run.out;
+        EXPECT_EQ(Events(run.out, "signed-in").size(), 1u) << run.out;
+        int preparedFirst = 0;
+        for (const auto& line : Events(run.out, "prepared"))
+            preparedFirst += line[4] == first;
+        EXPECT_EQ(preparedFirst, 2) << run.out;
+        const Rows bids = MemberBids(first);
+        ASSERT_EQ(bids.size(), 1u) << run.out;
+        EXPECT_EQ(bids[0][4], "accepted") << run.out;
+        EXPECT_GE(std::atoll(bids[0][3].c_str()), firstMoment);
+        const Rows fired = Events(run.out, "fired");
+        ASSERT_EQ(fired.size(), 1u) << run.out;
+        EXPECT_EQ(fired[0][4], first);
+        EXPECT_TRUE(fired[0][2] == "leads" || fired[0][2] == "outbid") << run.out;
+        if (anotherBid)
+            ASSERT_EQ(Run({"unschedule", second}).status, 0);
+    }
 }
 
 } // namespace
