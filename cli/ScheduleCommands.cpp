@@ -178,6 +178,9 @@ int KeloCli::RunScheduler(const CommandLine& line) {
     InterruptCatch stopping;
     LogindSleepInhibitor logind;
     StayAwake awake(logind);
+    // Per bid: a sign-in tried (a refused one would be refused again at
+    // every try), and the user told that none could be made.
+    std::set<std::string> signInTried;
     std::set<std::string> signInTold;
     while (!InterruptRequested()) {
         for (const PrepareNotice& notice : bids.Prepare(password)) {
@@ -189,11 +192,15 @@ int KeloCli::RunScheduler(const CommandLine& line) {
                 break;
             case PrepareNotice::Kind::NoMember: {
                 const std::string id = ReadStringSetting(Profile(), Setting::VantoId);
-                if (!id.empty() && kelo::SignIn(id, password))
+                if (!id.empty() && signInTried.insert(notice.bid.url).second && kelo::SignIn(id, password)) {
+                    bids.ForgetPreparations();
                     PrintEvent("signed-in", notice.bid, "signed in again as " + id);
-                else if (signInTold.insert(notice.bid.url).second)
+                } else if (signInTold.insert(notice.bid.url).second) {
                     PrintEvent("sign-in-needed", notice.bid,
-                               "no member is signed in; run kelo-cli signin, or set the ID in the options");
+                               id.empty() ? "no member is signed in; run kelo-cli signin, or set the ID in the options"
+                                          : "no member is signed in and signing in again as " + id +
+                                                " failed; run kelo-cli signin");
+                }
                 break;
             }
             }

@@ -82,18 +82,32 @@ void Sessions::Close(const std::string& cookieHeader)
         sessions_.erase(token);
 }
 
-std::string Sessions::IssueToken(const std::string& itemId)
+void Sessions::CloseAll()
 {
     std::lock_guard lock(mutex_);
+    sessions_.clear();
+}
+
+std::string Sessions::IssueToken(const std::string& itemId, const std::string& cookieHeader)
+{
+    std::lock_guard lock(mutex_);
+    std::string session;
+    for (const std::string& token : CookieValues(cookieHeader, COOKIE_NAME))
+        if (sessions_.count(token) != 0)
+            session = token;
     std::string token = RandomHex(24);
-    tokens_.insert(itemId + ":" + token);
+    tokens_.insert(itemId + ":" + session + ":" + token);
     return token;
 }
 
-bool Sessions::SpendToken(const std::string& itemId, const std::string& token)
+bool Sessions::SpendToken(const std::string& itemId, const std::string& cookieHeader, const std::string& token)
 {
     std::lock_guard lock(mutex_);
-    return tokens_.erase(itemId + ":" + token) == 1;
+    // A token another session was given is refused as a spent one is.
+    for (const std::string& session : CookieValues(cookieHeader, COOKIE_NAME))
+        if (sessions_.count(session) != 0 && tokens_.erase(itemId + ":" + session + ":" + token) == 1)
+            return true;
+    return false;
 }
 
 } // namespace sitesim

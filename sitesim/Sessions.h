@@ -27,11 +27,15 @@ public:
     // The member signed in with the request's Cookie header, or empty.
     std::string MemberOf(const std::string& cookieHeader) const;
     void Close(const std::string& cookieHeader);
+    // Ends every session, as a site that timed them out.
+    void CloseAll();
 
-    // One-time tokens for the bid pages, bound to an item.
-    std::string IssueToken(const std::string& itemId);
-    // True once for a token issued for this item; the token is then spent.
-    bool SpendToken(const std::string& itemId, const std::string& token);
+    // One-time tokens for the bid pages, bound to an item and to the session
+    // of the request's Cookie header that was given the page.
+    std::string IssueToken(const std::string& itemId, const std::string& cookieHeader);
+    // True once for a token issued for this item to a live session of the
+    // request; the token is then spent.
+    bool SpendToken(const std::string& itemId, const std::string& cookieHeader, const std::string& token);
 
     static constexpr const char* COOKIE_NAME = "VSESSION";
 
@@ -46,7 +50,7 @@ private:
     mutable std::mutex mutex_;
     std::mt19937_64 random_;
     std::set<std::string> sessions_;
-    std::set<std::string> tokens_;   // itemId + ":" + token
+    std::set<std::string> tokens_;   // itemId + ":" + session + ":" + token
 };
 
 } // namespace sitesim

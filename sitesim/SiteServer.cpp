@@ -343,6 +343,11 @@ void SiteServer::AnswerControl(const std::string& target, httplib::Response& res
         response.set_content(id + "\n", "text/plain");
         return;
     }
+    if (request.path == "/signout") {
+        sessions_.CloseAll();
+        response.set_content("ok\n", "text/plain");
+        return;
+    }
     if (request.path == "/end" || request.path == "/rival" || request.path == "/bidlog") {
         AnswerAuctionControl(request, response, nowMs);
         return;
@@ -366,7 +371,7 @@ void SiteServer::AnswerControl(const std::string& target, httplib::Response& res
         response.status = 404;
         response.set_content("control paths: /fault?kind=..&match=..&count=.., /reset, /end?aID=..&seconds=.., "
                              "/rival?aID=..&max=..[&at=..], /bidlog[?aID=..], /list[?title=..&category=..&hours=..], "
-                             "/delay?ms=.., /describe?aID=..&html=.., /report?.., /reports\n",
+                             "/delay?ms=.., /describe?aID=..&html=.., /report?.., /reports, /signout\n",
                              "text/plain");
         return;
     }

@@ -268,7 +268,8 @@ Page VantoSite::BidPreview(const SiteRequest& request, int itemIndex, const std:
     if (std::optional<Page> refusal = RefuseAmount(request, item, member, amount))
         return *refusal;
     int quantity = request.Has("Partial") ? std::atoi(Decoded(request, "Partial").c_str()) : 1;
-    return VantoPages::BidConfirm(item, amount, std::max(1, quantity), member, sessions_.IssueToken(item.id));
+    return VantoPages::BidConfirm(item, amount, std::max(1, quantity), member,
+                                  sessions_.IssueToken(item.id, request.cookie));
 }
 
 // Called with the house locked.
@@ -281,7 +282,7 @@ Page VantoSite::PlaceBid(const SiteRequest& request, int itemIndex, const std::s
     AuctionItem& item = catalogue.Items()[static_cast<size_t>(itemIndex)];
     if (!sessions_.CheckPassword(Decoded(request, "passwd")))
         return VantoPages::Error("パスワードが正しくありません。", member);
-    if (!sessions_.SpendToken(item.id, Decoded(request, "a")))
+    if (!sessions_.SpendToken(item.id, request.cookie, Decoded(request, "a")))
         return VantoPages::Error("この入札は無効です。有効期限が切れたか、すでに処理されています。"
                                  "商品ページからもう一度入札してください。",
                                  member);
@@ -309,7 +310,8 @@ Page VantoSite::PlaceBid(const SiteRequest& request, int itemIndex, const std::s
     if (request.path.compare(0, roundPrefix.size(), roundPrefix) == 0)
         round = std::atoi(request.path.substr(roundPrefix.size()).c_str()) + 1;
     std::string action = "http://" + VantoPages::ItemHost(item) + roundPrefix + std::to_string(round);
-    return VantoPages::Rebid(item, amount, BidRules::MinimumBid(item), quantity, action, sessions_.IssueToken(item.id),
+    return VantoPages::Rebid(item, amount, BidRules::MinimumBid(item), quantity, action,
+                             sessions_.IssueToken(item.id, request.cookie),
                              member);
 }
 

@@ -94,6 +94,7 @@ public:
     int Result() const { return result_; }
     const ItemPageState& ItemPage() const { return itemPage_; }
     bool BidSent() const { return bidSent_; }
+    bool SignInAsked() const { return signInAsked_; }
 
     std::string NextRequest() const {
         switch (stage_) {
@@ -137,6 +138,7 @@ public:
             if (IsSignInPage(page)) {
                 WriteDumpFile(DUMP_BIDDATA1, page);
                 NoteSignInRequired();
+                signInAsked_ = true;
                 End(0);
                 break;
             }
@@ -174,6 +176,7 @@ private:
         } else if (IsSignInPage(answer)) {
             // The session ended on the way: the command offers to sign in.
             NoteSignInRequired();
+            signInAsked_ = true;
             End(0);
         } else {
             WriteDumpFile(DUMP_ERR_09A001, answer);
@@ -310,6 +313,7 @@ private:
     Stage stage_ = Stage::ItemPage;
     int result_ = 0;
     bool bidSent_ = false;
+    bool signInAsked_ = false;
     ItemPageState itemPage_;
 
     std::string action_;
@@ -339,6 +343,7 @@ void SteppedBidExchange::TakeAnswer(bool fetched, bool cancelled, std::string pa
 int SteppedBidExchange::Result() const { return steps_->Result(); }
 const ItemPageState& SteppedBidExchange::ItemPage() const { return steps_->ItemPage(); }
 bool SteppedBidExchange::BidSent() const { return steps_->BidSent(); }
+bool SteppedBidExchange::SignInAsked() const { return steps_->SignInAsked(); }
 
 namespace {
 

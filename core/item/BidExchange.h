@@ -47,6 +47,9 @@ public:
     const ItemPageState& ItemPage() const;
     // True once a bid request has been sent (it may have reached the site).
     bool BidSent() const;
+    // True when the site answered with its sign-in page: no member was
+    // signed in, and the exchange ended there.
+    bool SignInAsked() const;
 
 private:
     std::unique_ptr<BidExchangeSteps> steps_;

@@ -78,6 +78,8 @@ ScheduledBid ArmedBid::Finished() const {
             done.outcome = "ｵｰｸｼｮﾝの終了までにｻｲﾄが応答しませんでした";
         else if (!messages.empty())
             done.outcome = messages;
+        else if (exchange.SignInAsked())
+            done.outcome = "Vantoにﾛｸﾞｲﾝしていません";
         else if (cancelled)
             done.outcome = "ﾕｰｻﾞｰが中止しました";
         else

@@ -361,6 +361,12 @@ long long ScheduledBids::NextFireAtMs() const {
 
 bool ScheduledBids::IsPrepared(std::string_view url) const { return prepared_.count(std::string(url)) != 0; }
 
+void ScheduledBids::ForgetPreparations() {
+    prepared_.clear();
+    prepareTriedAt_.clear();
+    recheckAt_.clear();
+}
+
 std::vector<PrepareNotice> ScheduledBids::Prepare(std::string_view password, std::string_view onlyUrl) {
     std::vector<PrepareNotice> notices;
     // Never under bids being sent (its requests would hold theirs up), nor
@@ -388,7 +394,7 @@ std::vector<PrepareNotice> ScheduledBids::Prepare(std::string_view password, std
     }
     if (password.empty())
         return notices;
-    RecheckPreparedEnds(notices);
+    RecheckPreparedBids(notices);
     std::vector<std::unique_ptr<ArmedBid>> arming;
     for (const ScheduledBid& bid : bids_) {
         const long long ahead = bid.FireAtMs() - now;
@@ -465,7 +471,7 @@ std::vector<PrepareNotice> ScheduledBids::Prepare(std::string_view password, std
     return notices;
 }
 
-void ScheduledBids::RecheckPreparedEnds(std::vector<PrepareNotice>& notices) {
+void ScheduledBids::RecheckPreparedBids(std::vector<PrepareNotice>& notices) {
     const long long now = SiteNowMs();
     for (auto entry = recheckAt_.begin(); entry != recheckAt_.end();) {
         const auto prepared = prepared_.find(entry->first);
@@ -489,6 +495,14 @@ void ScheduledBids::RecheckPreparedEnds(std::vector<PrepareNotice>& notices) {
             read = FetchItemPageState(url, state);
         }
         ScheduledBid& armed = prepared->second->bid;
+        if (read && !state.Ended() && state.member.empty()) {
+            // The site ended the session the bid was prepared in: its
+            // confirmation is void, and nobody could bid at the moment.
+            notices.push_back({PrepareNotice::Kind::NoMember, armed, "the item page shows no signed-in member"});
+            prepared_.erase(url);
+            prepareTriedAt_.erase(url);
+            continue;
+        }
         if (!read || state.Ended() || state.endMs < 0 || state.endMs == armed.endMs || !Move(url, state.endMs))
             continue;
         armed.endMs = state.endMs;

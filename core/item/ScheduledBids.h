@@ -144,6 +144,10 @@ public:
     // is tried again a few seconds later. With onlyUrl, only that bid.
     std::vector<PrepareNotice> Prepare(std::string_view password, std::string_view onlyUrl = {});
     bool IsPrepared(std::string_view url) const;
+    // The member signed in again: the confirmations read before belong to
+    // the old session and the site would refuse them with the new one's
+    // cookie. Every pending bid is prepared again at the next call.
+    void ForgetPreparations();
 
     // Reads the ended page (and, when it does not say, the member's won
     // list) of each bid that led once its auction has ended; a bid whose
@@ -166,8 +170,9 @@ private:
     std::vector<std::string> MarkDue(std::string_view password, std::string_view onlyUrl,
                                      std::vector<ScheduledBid>& finished);
     // Reads the item page of a prepared bid once more halfway to its moment;
-    // an end the site moved is followed and the preparation made again.
-    void RecheckPreparedEnds(std::vector<PrepareNotice>& notices);
+    // an end the site moved is followed and the preparation made again, and
+    // a session the site ended is told (NoMember) and the preparation dropped.
+    void RecheckPreparedBids(std::vector<PrepareNotice>& notices);
     std::vector<ScheduledBid> Volley(const std::vector<std::string>& urls, std::string_view password);
     void Record(const ScheduledBid& bid);
     void SkipRestOfGroup(const ScheduledBid& won, std::vector<ScheduledBid>& changed);

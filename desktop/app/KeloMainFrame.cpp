@@ -128,6 +128,7 @@ KeloMainFrame::KeloMainFrame(QWidget* parent) : QMainWindow(parent), messageBox_
     connect(scheduledBids_, &ScheduledBidRunner::outcomeKnown, this, [this](const QString& url, bool won, const QString& text) {
         Notify(url, static_cast<int>(won ? BattleNotice::Won : BattleNotice::Lost), text);
     });
+    connect(scheduledBids_, &ScheduledBidRunner::alerted, this, &KeloMainFrame::PopNotice);
     scheduledBids_->Start();
     favoritesWatcher_ = new FavoritesWatcher(commands_->GetFavorites(), *this, *statusBar(), this);
     memberLists_ = new MemberListsWatcher(*statusBar(), this);

@@ -229,6 +229,8 @@ void ScheduledBidRunner::PrepareDue() {
     const long long next = store_.NextFireAtMs();
     if (next < 0 || next - SiteNowMs() > PREPARE_AHEAD_MS)
         return;
+    if (Password().empty())
+        TellPasswordMissing();
     for (const PrepareNotice& notice : store_.Prepare(Password())) {
         switch (notice.kind) {
         case PrepareNotice::Kind::EndMoved: emit storeChanged(); break;
@@ -242,18 +244,34 @@ void ScheduledBidRunner::PrepareDue() {
 void ScheduledBidRunner::SignInAgain(const ScheduledBid& bid) {
     const std::string id = ReadStringSetting(Profile(), Setting::VantoId);
     const std::string password = Password();
-    if (!id.empty() && !password.empty() && !NetworkOperation::Busy()) {
-        if (kelo::SignIn(id, password)) {
-            Report(QStringLiteral("予約入札のためVantoに%1としてﾛｸﾞｲﾝし直しました").arg(FromSjis(id)));
-            return;
-        }
+    // Once per bid: a refused sign-in would be refused again at every try,
+    // each time with its message.
+    if (!id.empty() && !password.empty() && !NetworkOperation::Busy() && signInTried_.insert(bid.url).second &&
+        kelo::SignIn(id, password)) {
+        store_.ForgetPreparations();
+        Report(QStringLiteral("予約入札のためVantoに%1としてﾛｸﾞｲﾝし直しました").arg(FromSjis(id)));
+        return;
     }
     // Told once per bid, well before its moment.
     if (!signInAsked_.insert(bid.url).second)
         return;
-    Report(QStringLiteral("予約入札「%1」: Vantoにﾛｸﾞｲﾝしていません。入札の時刻までにﾛｸﾞｲﾝしてください"
-                          "(ｵﾌﾟｼｮﾝにIDとﾊﾟｽﾜｰﾄﾞがあれば自動でﾛｸﾞｲﾝします)")
-               .arg(FromSjis(bid.title)));
+    Alert(QStringLiteral("予約入札「%1」: Vantoにﾛｸﾞｲﾝしていません。入札の時刻までにﾛｸﾞｲﾝしてください"
+                         "(ｵﾌﾟｼｮﾝにIDとﾊﾟｽﾜｰﾄﾞがあれば自動でﾛｸﾞｲﾝします)")
+              .arg(FromSjis(bid.title)));
+}
+
+void ScheduledBidRunner::TellPasswordMissing() {
+    // The bids are only read and sent with the password; without it, each
+    // one near its moment would fail there unannounced.
+    const long long now = SiteNowMs();
+    for (const ScheduledBid& bid : store_.Bids()) {
+        if (bid.state != ScheduledBidState::Pending || bid.FireAtMs() - now > PREPARE_AHEAD_MS ||
+            !passwordTold_.insert(bid.url).second)
+            continue;
+        Alert(QStringLiteral("予約入札「%1」: Vantoのﾊﾟｽﾜｰﾄﾞがないため入札できません。入札の時刻までに"
+                             "ｵﾌﾟｼｮﾝでﾊﾟｽﾜｰﾄﾞを設定するか、予約し直してください")
+                  .arg(FromSjis(bid.title)));
+    }
 }
 
 void ScheduledBidRunner::Tick() {
@@ -306,6 +324,13 @@ void ScheduledBidRunner::TellResults(const std::vector<ScheduledBid>& bids) {
             Report(BidText(bid));
         }
     }
+}
+
+void ScheduledBidRunner::Alert(const QString& text) {
+    lastReport_ = text;
+    if (statusBar_)
+        statusBar_->showMessage(text);
+    emit alerted(text);
 }
 
 void ScheduledBidRunner::Report(const QString& text) {

@@ -56,14 +56,21 @@ signals:
     // The ended page of an item whose bid led told the outcome (not yet
     // reported: the battle window may tell the same).
     void outcomeKnown(const QString& url, bool won, const QString& text);
+    // Alert gave this text: the window pops it up in the notification area.
+    void alerted(const QString& text);
 
 private:
     void Tick();
     // Item page and confirmation of the bids due within half a minute.
     void PrepareDue();
     // The item page greeted no member: signs in with the options' ID and
-    // password, else tells the user once.
+    // password, once per bid, else tells the user once.
     void SignInAgain(const ScheduledBid& bid);
+    // A bid near its moment with no password to send it: the user is told once.
+    void TellPasswordMissing();
+    // News the user must act on before a bid's moment: in the status bar,
+    // and popped up in the notification area by the window (alerted).
+    void Alert(const QString& text);
     bool Schedule(ScheduledBid bid, std::string& refusal);
     std::string Password() const;
     bool EnsurePassword();
@@ -86,8 +93,11 @@ private:
     std::string typedPassword_;
     std::unique_ptr<SleepInhibitor> inhibitor_;
     std::unique_ptr<StayAwake> awake_;
-    // The bids whose missing sign-in the user was told of.
+    // The bids a sign-in was tried for, and those whose missing sign-in or
+    // password the user was told of.
+    std::set<std::string> signInTried_;
     std::set<std::string> signInAsked_;
+    std::set<std::string> passwordTold_;
     bool momentArmed_ = false; // a timer is set for the next bid's moment
     QString lastReport_;
 };

@@ -197,6 +197,15 @@ TEST_F(SitesimBidding, SignInSetsASessionForTheWholeDomain)
     std::string cookie = right.Header("Set-Cookie");
     EXPECT_EQ(cookie.rfind("VSESSION=", 0), 0u);
     EXPECT_NE(cookie.find("; Domain=.vanto.test; Path=/"), std::string::npos);
+
+    // Sessions the site ended sign nothing in; a new sign-in does again.
+    const std::string watchList = "http://user.vanto.test/jp/show/mystatus?select=watchlist&watchclosed=0";
+    const std::string signInForm = "action=\"http://login.vanto.test/jp/signin/auth\"";
+    EXPECT_EQ(Fetch(watchList, cookie_).find(signInForm), std::string::npos);
+    sites_.Control("/signout");
+    EXPECT_NE(Fetch(watchList, cookie_).find(signInForm), std::string::npos);
+    EXPECT_NE(Fetch(watchList, cookie.substr(0, cookie.find(';'))).find(signInForm), std::string::npos);
+    EXPECT_EQ(Fetch(watchList, sites_.SignIn("demo", PASSWORD)).find(signInForm), std::string::npos);
 }
 
 TEST_F(SitesimBidding, MemberPagesWithoutSessionShowTheSignInPage)
@@ -281,6 +290,11 @@ TEST_F(SitesimBidding, RefusedBidsGetTheSitesErrorPage)
     BidForm forged = form;
     forged.a = "0123456789abcdef01234567";
     EXPECT_TRUE(refused(Bid(forged, BidRules::MinimumBid(item) + 100000, PASSWORD)));
+    // A token given to another session of the member is refused as well.
+    const BidForm elsewhere =
+        ReadConfirmation(Confirm(item, BidRules::MinimumBid(item) + 100000, sites_.SignIn("demo", PASSWORD)));
+    EXPECT_FALSE(elsewhere.a.empty());
+    EXPECT_TRUE(refused(Bid(elsewhere, BidRules::MinimumBid(item) + 100000, PASSWORD)));
 }
 
 TEST_F(SitesimBidding, EndedAuctionsTakeNoBids)
