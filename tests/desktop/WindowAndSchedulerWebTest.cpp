@@ -320,10 +320,17 @@ private slots:
                                   int(std::max(1000LL, moment - SiteNowMs())));
         QVERIFY2(SiteNowMs() < moment, "the moment came before both were prepared");
         if (schedulerHeldUp) {
-            // Briefly: should it stop holding the store's lock, the window
-            // waits for it and must still be within the moment's grace.
-            QTest::qWait(int(std::max(0LL, moment - 200 - SiteNowMs())));
+            // Until shortly after the moment: should it stop holding the
+            // store's lock, the window waits for it and must still be within
+            // the moment's grace.
+            QTest::qWait(int(std::max(0LL, moment - 1500 - SiteNowMs())));
             scheduler.Signal(SIGSTOP);
+            // A machine so loaded that this came after the moment leaves
+            // the race to either of them.
+            if (SiteNowMs() >= moment - 100) {
+                qInfo("the scheduler was held up too late to leave the bids to the window");
+                sender.clear();
+            }
             QTest::qWait(int(std::max(0LL, moment + 300 - SiteNowMs())));
             scheduler.Signal(SIGCONT);
         }
