@@ -5,6 +5,7 @@
 // own page and takes no bids.
 
 #include "DesktopWorld.h"
+#include "OpenMainFrame.h"
 
 #include "app/CommandIds.h"
 #include "app/KeloCommands.h"
@@ -20,7 +21,6 @@
 #include "listing/ResultListModel.h"
 #include "net/JString.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QStatusBar>
@@ -134,13 +134,8 @@ private slots:
     void initTestCase() {
         world_ = std::make_unique<DesktopWorld>();
         QVERIFY(world_->SiteIsUp());
-        KeloHtmlView::ApplyProxySettingsBeforeStart(world_->Settings());
-        frame_ = std::make_unique<KeloMainFrame>();
-        frame_->OnInitialUpdate();
-        frame_->resize(1000, 760);
-        frame_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-        QApplication::setActiveWindow(frame_.get());
+        frame_ = OpenMainFrame(*world_, {1000, 760});
+        QVERIFY(frame_);
         messages_ = std::make_unique<kelo::test::RecordingMessageBox>();
         Search(RUNNING_LOT);
         QVERIFY(frame_->DataView()->RowCount() >= 8);

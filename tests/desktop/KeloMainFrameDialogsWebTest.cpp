@@ -5,6 +5,7 @@
 
 #include "DesktopWorld.h"
 #include "NextModal.h"
+#include "OpenMainFrame.h"
 
 #include "app/AboutBox.h"
 #include "app/CommandIds.h"
@@ -301,12 +302,8 @@ private slots:
     void initTestCase() {
         world_ = std::make_unique<DesktopWorld>();
         QVERIFY(world_->SiteIsUp());
-        KeloHtmlView::ApplyProxySettingsBeforeStart(world_->Settings());
-        frame_ = std::make_unique<KeloMainFrame>();
-        frame_->OnInitialUpdate();
-        frame_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-        QApplication::setActiveWindow(frame_.get());
+        frame_ = OpenMainFrame(*world_);
+        QVERIFY(frame_);
         messages_ = std::make_unique<kelo::test::RecordingMessageBox>();
         QVERIFY(world_->SignIn());
 

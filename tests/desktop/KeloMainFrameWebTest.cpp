@@ -4,6 +4,7 @@
 // placement and the favourites menu.
 
 #include "DesktopWorld.h"
+#include "OpenMainFrame.h"
 #include "listing/QuietPorts.h"
 
 #include "app/CommandIds.h"
@@ -110,12 +111,8 @@ private slots:
     void initTestCase() {
         world_ = std::make_unique<DesktopWorld>();
         QVERIFY(world_->SiteIsUp());
-        KeloHtmlView::ApplyProxySettingsBeforeStart(world_->Settings());
-        frame_ = std::make_unique<KeloMainFrame>();
-        frame_->OnInitialUpdate();
-        frame_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-        QApplication::setActiveWindow(frame_.get());
+        frame_ = OpenMainFrame(*world_);
+        QVERIFY(frame_);
         // From here on the messages are read, not shown.
         messages_ = std::make_unique<kelo::test::RecordingMessageBox>();
     }

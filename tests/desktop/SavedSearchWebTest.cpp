@@ -6,6 +6,7 @@
 
 #include "DesktopWorld.h"
 #include "NextModal.h"
+#include "OpenMainFrame.h"
 
 #include "app/CommandIds.h"
 #include "app/KeloCommands.h"
@@ -20,7 +21,6 @@
 #include "listing/ResultListModel.h"
 #include "listing/SavedSearchWatcher.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -92,13 +92,8 @@ private slots:
     void initTestCase() {
         world_ = std::make_unique<DesktopWorld>();
         QVERIFY(world_->SiteIsUp());
-        KeloHtmlView::ApplyProxySettingsBeforeStart(world_->Settings());
-        frame_ = std::make_unique<KeloMainFrame>();
-        frame_->OnInitialUpdate();
-        frame_->resize(1000, 700);
-        frame_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-        QApplication::setActiveWindow(frame_.get());
+        frame_ = OpenMainFrame(*world_, {1000, 700});
+        QVERIFY(frame_);
     }
 
     void cleanupTestCase() {

@@ -6,6 +6,7 @@
 
 #include "DesktopWorld.h"
 #include "NextModal.h"
+#include "OpenMainFrame.h"
 
 #include "app/CommandIds.h"
 #include "app/KeloCommands.h"
@@ -20,7 +21,6 @@
 #include "net/SiteClock.h"
 #include "net/SiteRequests.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -109,12 +109,8 @@ private slots:
     void initTestCase() {
         world_ = std::make_unique<DesktopWorld>();
         QVERIFY(world_->SiteIsUp());
-        KeloHtmlView::ApplyProxySettingsBeforeStart(world_->Settings());
-        frame_ = std::make_unique<KeloMainFrame>();
-        frame_->OnInitialUpdate();
-        frame_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-        QApplication::setActiveWindow(frame_.get());
+        frame_ = OpenMainFrame(*world_);
+        QVERIFY(frame_);
         frame_->KeywordBox()->setCurrentText(QStringLiteral("管理00番"));
         frame_->OnCommand(SEARCH_TARGET_ALL);
         QVERIFY(frame_->DataView()->RowCount() > 10);

@@ -5,6 +5,7 @@
 
 #include "DesktopWorld.h"
 #include "NextModal.h"
+#include "OpenMainFrame.h"
 
 #include "app/CommandIds.h"
 #include "base/DesktopText.h"
@@ -108,12 +109,8 @@ private slots:
         QVERIFY(world_->SiteIsUp());
         // The options' password: no prompt interrupts the test.
         WriteStringSetting(world_->Settings(), Setting::VantoPassword, "demo");
-        KeloHtmlView::ApplyProxySettingsBeforeStart(world_->Settings());
-        frame_ = std::make_unique<KeloMainFrame>();
-        frame_->OnInitialUpdate();
-        frame_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-        QApplication::setActiveWindow(frame_.get());
+        frame_ = OpenMainFrame(*world_);
+        QVERIFY(frame_);
         QVERIFY(world_->SignIn());
         Search();
         QVERIFY(frame_->DataView()->RowCount() > 10);

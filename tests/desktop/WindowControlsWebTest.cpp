@@ -6,6 +6,7 @@
 
 #include "DesktopWorld.h"
 #include "NextModal.h"
+#include "OpenMainFrame.h"
 #include "PointerGestures.h"
 #include "PopupMenuProbe.h"
 
@@ -29,7 +30,6 @@
 #include "net/JString.h"
 #include "net/Unicode.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -139,13 +139,8 @@ private slots:
     void initTestCase() {
         world_ = std::make_unique<DesktopWorld>();
         QVERIFY(world_->SiteIsUp());
-        KeloHtmlView::ApplyProxySettingsBeforeStart(world_->Settings());
-        frame_ = std::make_unique<KeloMainFrame>();
-        frame_->OnInitialUpdate();
-        frame_->resize(1000, 760);
-        frame_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-        QApplication::setActiveWindow(frame_.get());
+        frame_ = OpenMainFrame(*world_, {1000, 760});
+        QVERIFY(frame_);
         messages_ = std::make_unique<AnsweringMessageBox>();
     }
 
