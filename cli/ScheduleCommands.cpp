@@ -66,6 +66,7 @@ void PrintEvent(std::string_view event, const ScheduledBid& bid, std::string_vie
 // The same columns for what concerns the machine rather than one bid.
 void PrintSystemEvent(std::string_view event, std::string_view text) {
     TerminalOutput::Record({LocalTime(SiteNowMs(), true), event, "-", "-", "-", text});
+    std::fflush(stdout);
 }
 
 // Holds the machine awake exactly while wanted, one line when the lock is

@@ -137,9 +137,7 @@ public:
             // Without a member the site asks for a sign-in, not for a confirmation.
             if (IsSignInPage(page)) {
                 WriteDumpFile(DUMP_BIDDATA1, page);
-                NoteSignInRequired();
-                signInAsked_ = true;
-                End(0);
+                EndAtSignIn();
                 break;
             }
             ReadConfirmation(page);
@@ -164,6 +162,13 @@ private:
         result_ = result;
     }
 
+    // The site answered with its sign-in page: nobody is signed in.
+    void EndAtSignIn() {
+        NoteSignInRequired();
+        signInAsked_ = true;
+        End(0);
+    }
+
     void TakeBidAnswer(const std::string& answer) {
         WriteDumpFile(DUMP_GETDATA2, answer);
         if (FindMarker(answer, REBID_HEADING, 0) >= 0) {
@@ -175,9 +180,7 @@ private:
             End(1);
         } else if (IsSignInPage(answer)) {
             // The session ended on the way: the command offers to sign in.
-            NoteSignInRequired();
-            signInAsked_ = true;
-            End(0);
+            EndAtSignIn();
         } else {
             WriteDumpFile(DUMP_ERR_09A001, answer);
             ShowMessageBox("入札結果情報の解析に失敗しました(09A001)\n深刻なｴﾗｰなので、ｶﾚﾝﾄﾃﾞｨﾚｸﾄﾘにある "

@@ -203,10 +203,11 @@ QString ScheduledBidRunner::GroupWarning(const ScheduledBid& bid) const {
 }
 
 void ScheduledBidRunner::FollowStore() {
-    if (awake_->Follow(store_.WantsAwake(), "a scheduled bid waits for its moment"))
+    const bool waiting = store_.WantsAwake();
+    if (awake_->Follow(waiting, "a scheduled bid waits for its moment"))
         Report(QStringLiteral("ｽﾘｰﾌﾟを止められません。予約入札の時刻にPCがｽﾘｰﾌﾟしていると入札されません。"));
     // Idle without a bid waiting: nothing is read or sent unless scheduled.
-    if (store_.NextFireAtMs() >= 0 || store_.AwaitsOutcome()) {
+    if (waiting) {
         if (!timer_->isActive())
             timer_->start();
     } else {
